@@ -1,0 +1,34 @@
+// The current user's cultural conventions: linguistic ordering, numbers, dates.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/Service.h"
+
+namespace platform {
+
+struct NumberConventions {
+    std::u16string decimalSeparator = u".";
+    std::u16string groupSeparator = u",";
+    std::u16string negativeSign = u"-";
+    std::u16string positiveSign = u"+";
+};
+
+class Culture {
+public:
+    virtual ~Culture() = default;
+    // Linguistic, case-sensitive comparison: < 0, 0 or > 0.
+    virtual int Compare(std::u16string_view a, std::u16string_view b) const = 0;
+    // A byte string whose plain byte order is the order of Compare; compute once, compare often.
+    virtual std::string SortKey(std::u16string_view text) const = 0;
+    virtual NumberConventions Numbers() const = 0;
+    // The culture's short date and short time patterns applied to the given fields.
+    virtual std::u16string ShortDate(int year, int month, int day) const = 0;
+    virtual std::u16string ShortTime(int hour, int minute, int second) const = 0;
+};
+
+inline const Culture& CurrentCulture() { return Service<Culture>::Get(); }
+
+}  // namespace platform
