@@ -92,3 +92,16 @@ function(corvane_fuzz name)
     set_tests_properties(${name} PROPERTIES LABELS fuzz ENVIRONMENT
                          "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endfunction()
+
+# Adds every child folder that has a CMakeLists.txt, in name order, so that a
+# new module or test folder needs no edit of its parent. A folder that only
+# applies to one world returns early from its own CMakeLists.txt.
+function(corvane_add_children)
+    file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT children)
+    foreach(child IN LISTS children)
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()

@@ -32,6 +32,10 @@ private:
         const char* KindName() const noexcept override { return #Name; }                       \
     }
 
+// The general time-out failure: a handler that catches time-outs catches every
+// kind derived from it.
+CORVANE_FAILURE_KIND(TimeoutError, Failure);
+
 // The kind name of any exception: ours by their KindName, others by their type.
 std::string KindNameOf(const std::exception& error);
 
