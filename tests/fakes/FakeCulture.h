@@ -1,0 +1,42 @@
+// A small English-like culture for tests: letters order alphabetically with
+// lower case before upper case on a tie ("a" < "b" < "B"), unlike their code
+// order; dates as M/d/yyyy and times as h:mm AM/PM.
+#pragma once
+
+#include <string>
+
+#include "base/Utf.h"
+#include "platform/Culture.h"
+
+namespace fakes {
+
+class FakeCulture : public platform::Culture {
+public:
+    int Compare(std::u16string_view a, std::u16string_view b) const override {
+        const int order = SortKey(a).compare(SortKey(b));
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    }
+    std::string SortKey(std::u16string_view text) const override {
+        // Letters by their lower-case form first, then lower before upper case.
+        std::string key;
+        for (const char16_t c : text) {
+            const char16_t folded = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+            key.push_back(static_cast<char>(folded >> 8));
+            key.push_back(static_cast<char>(folded & 0xFF));
+        }
+        key.push_back('\0');
+        for (const char16_t c : text) key.push_back(c >= u'A' && c <= u'Z' ? '\2' : '\1');
+        return key;
+    }
+    platform::NumberConventions Numbers() const override { return {}; }
+    std::u16string ShortDate(int year, int month, int day) const override {
+        return base::Widen(std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(year));
+    }
+    std::u16string ShortTime(int hour, int minute, int) const override {
+        const int twelve = hour % 12 == 0 ? 12 : hour % 12;
+        const std::string minutes = (minute < 10 ? "0" : "") + std::to_string(minute);
+        return base::Widen(std::to_string(twelve) + ":" + minutes + (hour < 12 ? " AM" : " PM"));
+    }
+};
+
+}  // namespace fakes
