@@ -14,9 +14,12 @@ CountingHeap::~CountingHeap() {
 
 void* CountingHeap::Allocate(std::size_t bytes) {
     std::lock_guard lock(mutex_);
-    if (failNext_) {
-        failNext_ = false;
-        throw std::bad_alloc();
+    if (successesBeforeFailure_) {
+        if (*successesBeforeFailure_ == 0) {
+            successesBeforeFailure_.reset();
+            throw std::bad_alloc();
+        }
+        --*successesBeforeFailure_;
     }
     void* block = std::calloc(bytes == 0 ? 1 : bytes, 1);
     if (block == nullptr) throw std::bad_alloc();
@@ -35,6 +38,11 @@ void CountingHeap::Free(void* block) noexcept {
     freedSizes_.push_back(found->second);
     live_.erase(found);
     std::free(block);
+}
+
+void CountingHeap::FailAllocationAfter(std::size_t successes) {
+    std::lock_guard lock(mutex_);
+    successesBeforeFailure_ = successes;
 }
 
 std::size_t CountingHeap::LiveBlocks() const {

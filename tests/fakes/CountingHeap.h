@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/NativeHeap.h"
@@ -32,14 +33,16 @@ public:
     std::size_t SizeOf(const void* block) const;
 
     // Makes the next Allocate throw std::bad_alloc (once).
-    void FailNextAllocation() { failNext_ = true; }
+    void FailNextAllocation() { FailAllocationAfter(0); }
+    // Lets that many allocations succeed, then makes the next one throw (once).
+    void FailAllocationAfter(std::size_t successes);
 
 private:
     mutable std::mutex mutex_;
     std::map<const void*, std::size_t> live_;
     std::vector<std::size_t> freedSizes_;
     std::size_t allocations_ = 0;
-    bool failNext_ = false;
+    std::optional<std::size_t> successesBeforeFailure_;
 };
 
 }  // namespace fakes

@@ -107,6 +107,13 @@ WindowState& HeadlessBackend::Window(const Control& control) {
     return *found->second;
 }
 
+WindowState* HeadlessBackend::FindWindow(host::Hwnd handle) {
+    for (auto& [control, window] : windows_) {
+        if (window->handle == handle) return window.get();
+    }
+    return nullptr;
+}
+
 WindowState& HeadlessBackend::Open(Control& control) {
     auto window = std::make_unique<WindowState>();
     window->control = &control;

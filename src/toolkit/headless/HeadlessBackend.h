@@ -54,6 +54,8 @@ public:
 
     bool HasWindow(const Control& control) const;
     WindowState& Window(const Control& control);
+    // The window with that handle, or null.
+    WindowState* FindWindow(host::Hwnd handle);
     Control* FocusedControl() const { return focused_; }
     host::Hwnd ActiveWindow() const { return active_; }
     void SetActiveWindow(host::Hwnd window) { active_ = window; }
