@@ -68,12 +68,12 @@ void Form::Show() {
 
 void Form::ShowDialog() {
     CreateControl();
-    Peer()->ShowModal();
+    TopLevelPeer()->ShowModal();
     DestroyHandle();
 }
 
 void Form::Close() {
-    if (Peer() != nullptr) Peer()->Close();
+    if (TopLevelPeer() != nullptr) TopLevelPeer()->Close();
 }
 
 std::vector<Control*> Form::TabOrder() {
@@ -103,7 +103,7 @@ void Form::SelectFirstControl() {
 }
 
 void Form::WndProc(Message& message) {
-    if (Peer() != nullptr) Peer()->DefaultWndProc(message);
+    if (TopLevelPeer() != nullptr) TopLevelPeer()->DefaultWndProc(message);
 }
 
 bool Form::ProcessDialogKey(Keys keyData) {

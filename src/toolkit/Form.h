@@ -61,7 +61,7 @@ protected:
     std::unique_ptr<ControlPeer> CreatePeer(Backend& backend, ControlPeer* parent) override;
 
 private:
-    FormPeer* Peer() const { return static_cast<FormPeer*>(Control::Peer()); }
+    FormPeer* TopLevelPeer() const { return static_cast<FormPeer*>(Peer()); }
 
     SizeF autoScaleDimensions_;
     toolkit::AutoScaleMode autoScaleMode_ = toolkit::AutoScaleMode::None;

@@ -3,6 +3,7 @@
 // order; dates as M/d/yyyy and times as h:mm AM/PM.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "base/Utf.h"
@@ -30,12 +31,14 @@ public:
     }
     platform::NumberConventions Numbers() const override { return {}; }
     std::u16string ShortDate(int year, int month, int day) const override {
-        return base::Widen(std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(year));
+        char text[32];
+        std::snprintf(text, sizeof text, "%d/%d/%d", month, day, year);
+        return base::Widen(text);
     }
     std::u16string ShortTime(int hour, int minute, int) const override {
-        const int twelve = hour % 12 == 0 ? 12 : hour % 12;
-        const std::string minutes = (minute < 10 ? "0" : "") + std::to_string(minute);
-        return base::Widen(std::to_string(twelve) + ":" + minutes + (hour < 12 ? " AM" : " PM"));
+        char text[16];
+        std::snprintf(text, sizeof text, "%d:%02d %s", hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? "AM" : "PM");
+        return base::Widen(text);
     }
 };
 

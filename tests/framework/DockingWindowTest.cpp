@@ -21,7 +21,11 @@ namespace {
 
 using toolkit::Keys;
 
-constexpr std::int32_t kShowDialogCommandId = 22000;
+// The command id the editor gave menu entry 0 (another test of this program
+// may have made the entry first).
+host::WParam ShowDialogCommandId() {
+    return static_cast<host::WParam>(framework::MenuTable::Instance().Entries().at(0).CmdID);
+}
 
 // A panel with a little of everything: a table holding a text box, a
 // button, a label and a second table with a button of its own.
@@ -80,7 +84,7 @@ protected:
         if (framework::MenuTable::Instance().Count() == 0) {
             platform::ScopedService<platform::NativeHeap> forTheMenu(menuHeap);
             framework::MenuTable::Instance().AddCommand(u"Show dialog", [] {}, {}, false);
-            framework::MenuTable::Instance().NativeArray()[0].CmdID = kShowDialogCommandId;
+            framework::MenuTable::Instance().NativeArray()[0].CmdID = 22000;
             framework::MenuTable::Instance().RefreshCommandIds();
         }
         editor.OnMessage(host::NPPM_DMMREGASDCKDLG, [this](const fakes::SentMessage& sent) {
@@ -129,7 +133,7 @@ TEST_F(DockingWindowTest, ConstructionAddsTheDialogRegistersTheRecordAndChecksTh
     EXPECT_EQ(sent[0].wParam, host::MODELESSDIALOGADD);
     EXPECT_EQ(sent[0].lParam, reinterpret_cast<host::LParam>(panel.Handle()));
     EXPECT_EQ(sent[1].wParam, 0u);
-    EXPECT_EQ(sent[2].wParam, static_cast<host::WParam>(kShowDialogCommandId));
+    EXPECT_EQ(sent[2].wParam, ShowDialogCommandId());
     EXPECT_EQ(sent[2].lParam, 1);
 
     ASSERT_TRUE(registration);
@@ -256,7 +260,7 @@ TEST_F(DockingWindowTest, DockingNotificationsCountOnlyFromTheMainWindowByTheirL
         Notify(panel, c.from, c.code);
         EXPECT_EQ(!editor.SentOf(host::NPPM_DMMHIDE).empty(), c.hides);
         if (c.hides) {
-            EXPECT_EQ(LastCheck(), std::make_pair(host::WParam(kShowDialogCommandId), host::LParam(0)));
+            EXPECT_EQ(LastCheck(), std::make_pair(ShowDialogCommandId(), host::LParam(0)));
         }
         EXPECT_EQ(!ui.Window(panel).extendedStyleWrites.empty(), c.floats);
         // Whatever it is, the form's own handling gets it too.

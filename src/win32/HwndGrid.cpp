@@ -1,0 +1,310 @@
+// The key grid: a virtual (owner-data) list view in report mode that reads
+// the GridModel. The model keeps the selection, by cell; the view paints it
+// and hands clicks, keys and header clicks to the model.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "toolkit/GridColumnSizing.h"
+#include "win32/HwndPeers.h"
+#include "win32/NativeWindow.h"
+#include "win32/UiFont.h"
+
+namespace win32 {
+namespace {
+
+// Room around a cell's text, and for the sort arrow beside a header's text.
+constexpr int kCellPadding = 12;
+constexpr int kSortArrowRoom = 18;
+
+class GridWindow : public WindowPeer<toolkit::GridPeer> {
+public:
+    GridWindow(toolkit::DataGrid& grid, HWND parent, const UiFont& font) : WindowPeer(grid), grid_(grid) {
+        const DWORD style = WS_CHILD | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS |
+                            (grid.Visible() ? WS_VISIBLE : 0);
+        Create(grid, WC_LISTVIEWW, style, 0, parent, font, false);
+        ListView_SetExtendedListViewStyle(Hwnd(), LVS_EX_DOUBLEBUFFER | LVS_EX_GRIDLINES);
+        RebuildColumns();
+        Refill();
+    }
+
+    void ModelChanged(toolkit::GridChange change) override {
+        switch (change) {
+            case toolkit::GridChange::Columns:
+                RebuildColumns();
+                Refill();
+                break;
+            case toolkit::GridChange::Rows:
+                Refill();
+                break;
+            case toolkit::GridChange::Appended:
+                MeasureRow(Model().RowCount() - 1);
+                ListView_SetItemCountEx(Hwnd(), static_cast<int>(Model().RowCount()),
+                                        LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+                ResizeColumns();
+                break;
+            case toolkit::GridChange::Selection:
+                ShowSelection();
+                break;
+            case toolkit::GridChange::Sort:
+                ShowSortArrow();
+                ResizeColumns();
+                break;
+        }
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        switch (message) {
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:
+                SetFocus(Hwnd());
+                ClickAt({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}, wParam);
+                return 0;
+            case WM_RBUTTONDOWN:
+                SetFocus(Hwnd());
+                return 0;
+            case WM_KEYDOWN: {
+                bool suppress = false;
+                if (control_.ProcessKeyDown(KeyDataOf(wParam), suppress)) {
+                    suppressCharacter_ = suppress;
+                    return 0;
+                }
+                suppressCharacter_ = suppress;
+                if (Navigate(wParam)) return 0;
+                break;
+            }
+            case WM_CHAR: {
+                LRESULT result = 0;
+                HandleCommonMessage(control_, suppressCharacter_, message, wParam, lParam, result);
+                return 0;  // no search by typing: the model owns the selection
+            }
+            case WM_SIZE: {
+                const LRESULT result = Default(message, wParam, lParam);
+                ResizeColumns();
+                return result;
+            }
+            case WM_SETFOCUS:
+            case WM_KILLFOCUS: {
+                const LRESULT result = Default(message, wParam, lParam);
+                InvalidateRect(Hwnd(), nullptr, FALSE);
+                return result;
+            }
+            default:
+                break;
+        }
+        return WindowPeer::WindowProc(message, wParam, lParam);
+    }
+
+    bool OnReflected(UINT message, WPARAM, LPARAM lParam, LRESULT& result) override {
+        if (message != WM_NOTIFY) return false;
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        switch (header->code) {
+            case LVN_GETDISPINFOW: {
+                auto& item = reinterpret_cast<NMLVDISPINFOW*>(lParam)->item;
+                if ((item.mask & LVIF_TEXT) && item.cchTextMax > 0) {
+                    const std::u16string text = CellText(item.iItem, item.iSubItem);
+                    const auto length = std::min<std::size_t>(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
+                    std::copy_n(text.data(), length, reinterpret_cast<char16_t*>(item.pszText));
+                    item.pszText[length] = L'\0';
+                }
+                result = 0;
+                return true;
+            }
+            case LVN_COLUMNCLICK: {
+                const auto& click = *reinterpret_cast<const NMLISTVIEW*>(lParam);
+                if (click.iSubItem >= 0 && static_cast<std::size_t>(click.iSubItem) < shown_.size()) {
+                    Model().ClickHeader(shown_[static_cast<std::size_t>(click.iSubItem)]);
+                }
+                result = 0;
+                return true;
+            }
+            case LVN_ODFINDITEMW:
+                result = -1;
+                return true;
+            case NM_CUSTOMDRAW:
+                result = CustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
+                return true;
+            default:
+                return false;
+        }
+    }
+
+private:
+    toolkit::GridModel& Model() { return grid_.Model(); }
+
+    std::u16string CellText(int row, int listColumn) {
+        if (row < 0 || static_cast<std::size_t>(row) >= Model().RowCount()) return {};
+        if (listColumn < 0 || static_cast<std::size_t>(listColumn) >= shown_.size()) return {};
+        return Model().DisplayText(static_cast<std::size_t>(row), shown_[static_cast<std::size_t>(listColumn)]);
+    }
+
+    // The visible columns, in order, as list view columns.
+    void RebuildColumns() {
+        while (ListView_DeleteColumn(Hwnd(), 0)) {
+        }
+        shown_.clear();
+        const auto& columns = Model().Columns();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (!columns[i].Visible) continue;
+            std::u16string header = columns[i].HeaderText;
+            LVCOLUMNW column{};
+            column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+            column.fmt = LVCFMT_LEFT;
+            column.cx = columns[i].Width;
+            column.pszText = const_cast<wchar_t*>(Wide(header));
+            ListView_InsertColumn(Hwnd(), static_cast<int>(shown_.size()), &column);
+            shown_.push_back(i);
+        }
+        ShowSortArrow();
+    }
+
+    void Refill() {
+        widest_.assign(Model().ColumnCount(), 0);
+        for (std::size_t row = 0; row < Model().RowCount(); ++row) MeasureRow(row);
+        ListView_SetItemCountEx(Hwnd(), static_cast<int>(Model().RowCount()), LVSICF_NOSCROLL);
+        InvalidateRect(Hwnd(), nullptr, FALSE);
+        ResizeColumns();
+        ShowSelection();
+    }
+
+    int TextWidth(const std::u16string& text) {
+        return ListView_GetStringWidth(Hwnd(), const_cast<wchar_t*>(Wide(text)));
+    }
+
+    // Columns sized to their cells learn each row's width once.
+    void MeasureRow(std::size_t row) {
+        const auto& columns = Model().Columns();
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c].AutoSizeMode != toolkit::ColumnAutoSize::AllCells) continue;
+            widest_[c] = std::max(widest_[c], TextWidth(Model().DisplayText(row, c)) + kCellPadding);
+        }
+    }
+
+    void ResizeColumns() {
+        const auto& columns = Model().Columns();
+        std::vector<int> content(columns.size(), 0);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c].AutoSizeMode != toolkit::ColumnAutoSize::AllCells) continue;
+            const int arrow = Model().SortedColumn() == c ? kSortArrowRoom : 0;
+            content[c] = std::max(widest_[c], TextWidth(columns[c].HeaderText) + kCellPadding + arrow);
+        }
+        RECT client{};
+        GetClientRect(Hwnd(), &client);
+        const std::vector<int> widths = toolkit::SizeGridColumns(columns, client.right, content);
+        for (std::size_t i = 0; i < shown_.size(); ++i) {
+            const int width = widths[shown_[i]];
+            if (ListView_GetColumnWidth(Hwnd(), static_cast<int>(i)) != width) {
+                ListView_SetColumnWidth(Hwnd(), static_cast<int>(i), width);
+            }
+        }
+    }
+
+    void ShowSortArrow() {
+        const HWND header = ListView_GetHeader(Hwnd());
+        for (std::size_t i = 0; i < shown_.size(); ++i) {
+            HDITEMW item{};
+            item.mask = HDI_FORMAT;
+            Header_GetItem(header, static_cast<int>(i), &item);
+            item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+            if (Model().SortedColumn() == shown_[i]) {
+                item.fmt |= Model().SortDirection() == toolkit::SortOrder::Ascending ? HDF_SORTUP : HDF_SORTDOWN;
+            }
+            Header_SetItem(header, static_cast<int>(i), &item);
+        }
+    }
+
+    // The list view's focus mark follows the current cell's row.
+    void ShowSelection() {
+        ListView_SetItemState(Hwnd(), -1, 0, LVIS_FOCUSED | LVIS_SELECTED);
+        if (const auto current = Model().CurrentCell()) {
+            const int row = static_cast<int>(current->Row);
+            ListView_SetItemState(Hwnd(), row, LVIS_FOCUSED, LVIS_FOCUSED);
+            ListView_EnsureVisible(Hwnd(), row, FALSE);
+        }
+        InvalidateRect(Hwnd(), nullptr, FALSE);
+    }
+
+    void ClickAt(POINT at, WPARAM mouseKeys) {
+        LVHITTESTINFO hit{};
+        hit.pt = at;
+        if (ListView_SubItemHitTest(Hwnd(), &hit) < 0 || hit.iItem < 0) return;
+        if (hit.iSubItem < 0 || static_cast<std::size_t>(hit.iSubItem) >= shown_.size()) return;
+        toolkit::Keys modifiers = toolkit::Keys::None;
+        if (mouseKeys & MK_CONTROL) modifiers = modifiers | toolkit::Keys::Control;
+        if (mouseKeys & MK_SHIFT) modifiers = modifiers | toolkit::Keys::Shift;
+        Model().ClickCell({static_cast<std::size_t>(hit.iItem), shown_[static_cast<std::size_t>(hit.iSubItem)]},
+                          modifiers);
+    }
+
+    bool Navigate(WPARAM key) {
+        const bool extend = GetKeyState(VK_SHIFT) < 0;
+        constexpr int kFar = 1 << 30;
+        const int page = std::max(1, ListView_GetCountPerPage(Hwnd()));
+        switch (key) {
+            case VK_UP:
+                Model().MoveCurrentCell(-1, 0, extend);
+                return true;
+            case VK_DOWN:
+                Model().MoveCurrentCell(1, 0, extend);
+                return true;
+            case VK_LEFT:
+                Model().MoveCurrentCell(0, -1, extend);
+                return true;
+            case VK_RIGHT:
+                Model().MoveCurrentCell(0, 1, extend);
+                return true;
+            case VK_PRIOR:
+                Model().MoveCurrentCell(-page, 0, extend);
+                return true;
+            case VK_NEXT:
+                Model().MoveCurrentCell(page, 0, extend);
+                return true;
+            case VK_HOME:
+                Model().MoveCurrentCell(-kFar, 0, extend);
+                return true;
+            case VK_END:
+                Model().MoveCurrentCell(kFar, 0, extend);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // Selected cells in the selection colours; the list view itself selects nothing.
+    LRESULT CustomDraw(NMLVCUSTOMDRAW& draw) {
+        switch (draw.nmcd.dwDrawStage) {
+            case CDDS_PREPAINT:
+                return CDRF_NOTIFYITEMDRAW;
+            case CDDS_ITEMPREPAINT:
+                return CDRF_NOTIFYSUBITEMDRAW;
+            case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+                const auto row = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
+                const auto listColumn = static_cast<std::size_t>(draw.iSubItem);
+                const bool selected = row < Model().RowCount() && listColumn < shown_.size() &&
+                                      Model().IsSelected({row, shown_[listColumn]});
+                const bool focused = GetFocus() == Hwnd();
+                draw.clrText = GetSysColor(selected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+                draw.clrTextBk = GetSysColor(selected ? (focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE) : COLOR_WINDOW);
+                return CDRF_NEWFONT;
+            }
+            default:
+                return CDRF_DODEFAULT;
+        }
+    }
+
+    toolkit::DataGrid& grid_;
+    std::vector<std::size_t> shown_;  // model column of each list view column
+    std::vector<int> widest_;         // widest cell so far, by model column
+};
+
+}  // namespace
+
+std::unique_ptr<toolkit::GridPeer> CreateGridWindow(toolkit::DataGrid& grid, HWND parent, const UiFont& font) {
+    return std::make_unique<GridWindow>(grid, parent, font);
+}
+
+}  // namespace win32

@@ -1,0 +1,394 @@
+// The toolkit's Windows back end with real windows, under Wine: layout at
+// the actual font, keys through an IsDialogMessageW loop as the editor runs
+// it, the virtual list view, the dispatcher window and modal forms.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "fakes/FakeCulture.h"
+#include "toolkit/Button.h"
+#include "toolkit/DataGrid.h"
+#include "toolkit/Dispatcher.h"
+#include "toolkit/Form.h"
+#include "toolkit/Label.h"
+#include "toolkit/LinkLabel.h"
+#include "toolkit/TableLayoutPanel.h"
+#include "toolkit/TextBox.h"
+#include "win32/Services.h"
+
+namespace {
+
+using toolkit::Keys;
+using toolkit::SizeType;
+
+HWND Hwnd(const toolkit::Control& control) { return static_cast<HWND>(control.Handle()); }
+
+// Runs the messages waiting, as the editor's loop does: dialog messages first.
+void Pump(HWND dialog = nullptr) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (dialog != nullptr && IsDialogMessageW(dialog, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void PostKey(HWND window, UINT vk, bool down) {
+    const UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+    LPARAM lParam = 1 | (static_cast<LPARAM>(scan) << 16);
+    if (!down) lParam |= (1LL << 30) | (1LL << 31);
+    PostMessageW(window, down ? WM_KEYDOWN : WM_KEYUP, vk, lParam);
+}
+
+void PressKey(HWND window, UINT vk, HWND dialog) {
+    PostKey(window, vk, true);
+    Pump(dialog);
+    PostKey(window, vk, false);
+    Pump(dialog);
+}
+
+// Holds Shift (or not) for the key state the toolkit reads.
+void HoldShift(bool held) {
+    BYTE state[256];
+    GetKeyboardState(state);
+    state[VK_SHIFT] = held ? 0x80 : 0;
+    SetKeyboardState(state);
+}
+
+toolkit::Rect WindowRectInParent(HWND window) {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+class ToolkitWindows : public testing::Test {
+protected:
+    static void SetUpTestSuite() { win32::InstallServices(); }
+    void TearDown() override {
+        HoldShift(false);
+        Pump();
+    }
+};
+
+// A form designed at 8 x 20 with a text box, a button and a label in a table.
+class SampleForm : public toolkit::Form {
+public:
+    SampleForm() {
+        SuspendLayout();
+        table.SetDock(toolkit::DockStyle::Fill);
+        table.ColumnStyles() = {{SizeType::AutoSize, 0}, {SizeType::Percent, 100}, {SizeType::Absolute, 100}};
+        table.RowStyles() = {{SizeType::Absolute, 40}, {SizeType::Percent, 100}};
+        table.Add(label, 0, 0);
+        table.Add(text, 1, 0);
+        table.Add(button, 2, 0);
+        table.Add(grid, 0, 1);
+        label.SetAutoSize(true);
+        label.SetText(u"Server Redis:");
+        text.SetDock(toolkit::DockStyle::Fill);
+        button.SetDock(toolkit::DockStyle::Fill);
+        button.SetText(u"Connect");
+        grid.SetDock(toolkit::DockStyle::Fill);
+        text.SetTabIndex(0);
+        button.SetTabIndex(1);
+        grid.SetTabIndex(2);
+        SetAutoScaleDimensions({8, 20});
+        SetAutoScaleMode(toolkit::AutoScaleMode::Font);
+        SetClientSize({600, 400});
+        Add(table);
+        ResumeLayout(false);
+        button.Click.Add([this](toolkit::Control&, toolkit::EventArgs&) { ++clicks; });
+    }
+
+    bool swallowTab = false;
+    int clicks = 0;
+    toolkit::TableLayoutPanel table;
+    toolkit::Label label;
+    toolkit::TextBox text;
+    toolkit::Button button;
+    toolkit::DataGrid grid;
+
+protected:
+    bool ProcessDialogKey(Keys keyData) override {
+        if (swallowTab && toolkit::KeyCodeOf(keyData) == Keys::Tab) return true;
+        return Form::ProcessDialogKey(keyData);
+    }
+};
+
+TEST_F(ToolkitWindows, WindowsLandWhereTheModelPutsThemAtTheActualFont) {
+    SampleForm form;
+    form.Show();
+    const toolkit::SizeF font = toolkit::CurrentBackend().FontAverageCharSize();
+    ASSERT_GT(font.Width, 0);
+    ASSERT_GT(font.Height, 0);
+    const toolkit::Size client{static_cast<int>(std::lround(600 * font.Width / 8)),
+                               static_cast<int>(std::lround(400 * font.Height / 20))};
+    EXPECT_EQ(form.Bounds().Size(), client);
+    RECT rect;
+    GetClientRect(Hwnd(form), &rect);
+    EXPECT_EQ(rect.right, client.Width);
+    EXPECT_EQ(rect.bottom, client.Height);
+    for (const toolkit::Control* c : std::initializer_list<const toolkit::Control*>{
+             &form.table, &form.label, &form.text, &form.button, &form.grid}) {
+        EXPECT_EQ(WindowRectInParent(Hwnd(*c)), c->Bounds());
+    }
+    // The label measures its text in the font; the text box is one line of it high.
+    SIZE extent;
+    const HDC dc = GetDC(Hwnd(form.label));
+    SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Hwnd(form.label), WM_GETFONT, 0, 0)));
+    GetTextExtentPoint32W(dc, L"Server Redis:", 13, &extent);
+    ReleaseDC(Hwnd(form.label), dc);
+    EXPECT_EQ(form.label.Bounds().Width, extent.cx);
+    EXPECT_EQ(form.text.Bounds().Height, static_cast<int>(font.Height) + 7);
+    // Windows with children hold their children in dialog navigation.
+    EXPECT_TRUE(GetWindowLongPtrW(Hwnd(form), GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+    EXPECT_TRUE(GetWindowLongPtrW(Hwnd(form.table), GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+    EXPECT_FALSE(GetWindowLongPtrW(Hwnd(form.button), GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+}
+
+TEST_F(ToolkitWindows, KeysReachTheToolkitThroughTheEditorsDialogLoop) {
+    SampleForm form;
+    form.swallowTab = true;
+    form.Show();
+    EXPECT_TRUE(SendMessageW(Hwnd(form.text), WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS);
+    EXPECT_TRUE(SendMessageW(Hwnd(form.button), WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS);
+
+    std::vector<Keys> ups;
+    form.text.KeyUp.Add([&](toolkit::Control&, toolkit::KeyEventArgs& e) { ups.push_back(e.KeyData); });
+    form.text.Focus();
+    ASSERT_EQ(GetFocus(), Hwnd(form.text));
+    PressKey(Hwnd(form.text), 'A', Hwnd(form));
+    EXPECT_EQ(form.text.Text(), u"a");  // typed through the dialog loop
+
+    // Tab is the form's to take: the dialog manager moves no focus.
+    PressKey(Hwnd(form.text), VK_TAB, Hwnd(form));
+    EXPECT_EQ(GetFocus(), Hwnd(form.text));
+    EXPECT_EQ(form.text.Text(), u"a");
+
+    HoldShift(true);
+    PressKey(Hwnd(form.text), VK_ESCAPE, Hwnd(form));
+    HoldShift(false);
+    EXPECT_EQ(ups, (std::vector<Keys>{Keys::A, Keys::Tab, Keys::Escape | Keys::Shift}));
+
+    // A handler that suppresses the key keeps its character out of the box.
+    form.text.KeyDown.Add([](toolkit::Control&, toolkit::KeyEventArgs& e) {
+        if (e.KeyCode() == Keys::A) e.SuppressKeyPress();
+    });
+    PressKey(Hwnd(form.text), 'A', Hwnd(form));
+    EXPECT_EQ(form.text.Text(), u"a");
+}
+
+TEST_F(ToolkitWindows, WithoutATakerTabMovesTheFocusInTabOrder) {
+    SampleForm form;
+    form.Show();
+    form.text.Focus();
+    PressKey(Hwnd(form.text), VK_TAB, Hwnd(form));
+    EXPECT_EQ(GetFocus(), Hwnd(form.button));
+    PressKey(Hwnd(form.button), VK_TAB, Hwnd(form));
+    EXPECT_EQ(GetFocus(), Hwnd(form.grid));
+}
+
+TEST_F(ToolkitWindows, ButtonsTextBoxesAndLinksReportTheUser) {
+    SampleForm form;
+    toolkit::LinkLabel link;
+    link.SetAutoSize(true);
+    link.SetText(u"https://example.org/");
+    link.SetLocation({5, 300});
+    form.Add(link);
+    int linkClicks = 0;
+    link.LinkClicked.Add([&](toolkit::Control&, toolkit::LinkClickedEventArgs&) { ++linkClicks; });
+    form.Show();
+
+    SendMessageW(Hwnd(form.button), BM_CLICK, 0, 0);
+    EXPECT_EQ(form.clicks, 1);
+    form.button.SetEnabled(false);
+    EXPECT_FALSE(IsWindowEnabled(Hwnd(form.button)));
+
+    SendMessageW(Hwnd(form.text), WM_CHAR, 'x', 0);
+    EXPECT_EQ(form.text.Text(), u"x");
+    form.text.SetText(u"localhost:6379");
+    wchar_t shown[32];
+    GetWindowTextW(Hwnd(form.text), shown, 32);
+    EXPECT_STREQ(shown, L"localhost:6379");
+
+    SendMessageW(Hwnd(link), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageW(Hwnd(link), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(linkClicks, 1);
+    EXPECT_EQ(GetFocus(), Hwnd(link));
+    PressKey(Hwnd(link), VK_RETURN, Hwnd(form));
+    EXPECT_EQ(linkClicks, 2);
+}
+
+// The key table's columns in a table that it fills.
+class GridForm : public toolkit::Form {
+public:
+    GridForm() {
+        SuspendLayout();
+        table.SetDock(toolkit::DockStyle::Fill);
+        table.ColumnStyles() = {{SizeType::Percent, 100}};
+        table.RowStyles() = {{SizeType::Percent, 100}};
+        table.Add(grid, 0, 0);
+        grid.SetDock(toolkit::DockStyle::Fill);
+        grid.Model().AddColumns({{u"Key", u"Key", 100, toolkit::ColumnAutoSize::Fill},
+                                 {u"Expiry", u"Expiration", 125},
+                                 {u"Size", u"Size", 65, toolkit::ColumnAutoSize::AllCells},
+                                 {u"Obj", u"Obj", 125, toolkit::ColumnAutoSize::None, 6, false}});
+        SetAutoScaleDimensions({8, 20});
+        SetAutoScaleMode(toolkit::AutoScaleMode::Font);
+        SetClientSize({700, 400});
+        Add(table);
+        ResumeLayout(false);
+    }
+
+    toolkit::TableLayoutPanel table;
+    toolkit::DataGrid grid;
+};
+
+std::wstring ItemText(HWND list, int row, int column) {
+    wchar_t text[128] = L"";
+    ListView_GetItemText(list, row, column, text, 128);
+    return text;
+}
+
+POINT CentreOf(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+
+TEST_F(ToolkitWindows, TheGridIsAVirtualListViewThatReadsTheModel) {
+    fakes::FakeCulture culture;
+    platform::ScopedService<platform::Culture> cultureService(culture);
+    GridForm form;
+    form.Show();
+    const HWND list = Hwnd(form.grid);
+    const HWND header = ListView_GetHeader(list);
+    EXPECT_TRUE(GetWindowLongPtrW(list, GWL_STYLE) & LVS_OWNERDATA);
+    EXPECT_EQ(Header_GetItemCount(header), 3);  // Obj has no column
+    EXPECT_EQ(form.grid.HeaderBar().Handle(), header);
+
+    form.grid.Model().AddRow({u"b", {}, u"10.00 KB"});
+    form.grid.Model().AddRow({u"a", {}, u"2.00 B"});
+    form.grid.Model().AddRow({u"c", {}, u"512.00 B"});
+    EXPECT_EQ(ListView_GetItemCount(list), 3);
+    EXPECT_EQ(ItemText(list, 0, 0), L"b");
+    EXPECT_EQ(ItemText(list, 1, 2), L"2.00 B");
+    // The first row's first cell became current on the first append.
+    EXPECT_EQ(ListView_GetItemState(list, 0, LVIS_FOCUSED), static_cast<UINT>(LVIS_FOCUSED));
+
+    // Key fills what the fixed Expiration and the fitted Size leave.
+    RECT client;
+    GetClientRect(list, &client);
+    const int key = ListView_GetColumnWidth(list, 0);
+    const int expiry = ListView_GetColumnWidth(list, 1);
+    const int size = ListView_GetColumnWidth(list, 2);
+    const float scale = toolkit::CurrentBackend().FontAverageCharSize().Width / 8;
+    EXPECT_EQ(expiry, static_cast<int>(125 * scale + 0.5f));
+    EXPECT_GT(size, ListView_GetStringWidth(list, L"10.00 KB"));
+    EXPECT_EQ(key + expiry + size, client.right);
+
+    // A click on the Size header sorts by it as text; the arrow shows the direction.
+    RECT sizeHeader;
+    Header_GetItemRect(header, 2, &sizeHeader);
+    const POINT at = CentreOf(sizeHeader);
+    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(form.grid.Model().SortDirection(), toolkit::SortOrder::Ascending);
+    EXPECT_EQ(ItemText(list, 0, 0), L"b");
+    EXPECT_EQ(ItemText(list, 1, 0), L"a");
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    Header_GetItem(header, 2, &item);
+    EXPECT_TRUE(item.fmt & HDF_SORTUP);
+    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(ItemText(list, 0, 0), L"c");
+    Header_GetItem(header, 2, &item);
+    EXPECT_TRUE(item.fmt & HDF_SORTDOWN);
+
+    // A click on a cell selects that cell in the model.
+    RECT cell;
+    ListView_GetSubItemRect(list, 1, 2, LVIR_BOUNDS, &cell);
+    const POINT inCell = CentreOf(cell);
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inCell.x, inCell.y));
+    SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(inCell.x, inCell.y));
+    EXPECT_EQ(form.grid.Model().SelectedCells(), (std::vector<toolkit::CellRef>{{1, 2}}));
+    EXPECT_EQ(GetFocus(), list);
+    PressKey(list, VK_DOWN, Hwnd(form));
+    EXPECT_EQ(form.grid.Model().CurrentCell(), (toolkit::CellRef{2, 2}));
+
+    form.grid.Model().ClearRows();
+    EXPECT_EQ(ListView_GetItemCount(list), 0);
+}
+
+TEST_F(ToolkitWindows, TheDispatcherRunsPostedWorkOnTheUiThread) {
+    SampleForm form;  // the first form attaches the dispatcher to this thread
+    form.Show();
+    std::thread::id ranOn;
+    bool ran = false;
+    std::thread client([&] {
+        toolkit::UiExecutor()([&] {
+            ranOn = std::this_thread::get_id();
+            ran = true;
+        });
+    });
+    client.join();
+    EXPECT_FALSE(ran);
+    for (int i = 0; i < 100 && !ran; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        Pump();
+    }
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST_F(ToolkitWindows, AModalFormDisablesTheActiveWindowAndGivesItBackActivation) {
+    SampleForm owner;
+    owner.Show();
+    SetActiveWindow(Hwnd(owner));
+    ASSERT_EQ(GetActiveWindow(), Hwnd(owner));
+
+    toolkit::Form dialog;
+    toolkit::LinkLabel link;
+    link.SetText(u"link");
+    dialog.Add(link);
+    bool checked = false;
+    toolkit::UiDispatcher().Post([&] {
+        checked = true;
+        EXPECT_FALSE(IsWindowEnabled(Hwnd(owner)));
+        EXPECT_EQ(GetActiveWindow(), Hwnd(dialog));
+        EXPECT_EQ(GetWindow(Hwnd(dialog), GW_OWNER), Hwnd(owner));
+        EXPECT_EQ(GetFocus(), Hwnd(link));
+        PostMessageW(Hwnd(dialog), WM_CLOSE, 0, 0);  // the close button
+    });
+    dialog.ShowDialog();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(IsWindowEnabled(Hwnd(owner)));
+    EXPECT_EQ(GetActiveWindow(), Hwnd(owner));
+    EXPECT_FALSE(dialog.IsHandleCreated());
+}
+
+TEST_F(ToolkitWindows, AFormTakenInAsAChildFollowsItsHostsSizeAndVisibility) {
+    SampleForm host;
+    host.Show();
+    SampleForm panel;
+    panel.Show();
+    // What the editor does to a docked dialog.
+    SetWindowLongPtrW(Hwnd(panel), GWL_STYLE, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
+    SetParent(Hwnd(panel), Hwnd(host));
+    MoveWindow(Hwnd(panel), 0, 0, 300, 200, TRUE);
+    EXPECT_EQ(panel.Bounds().Size(), (toolkit::Size{300, 200}));
+    EXPECT_EQ(panel.table.Bounds().Size(), (toolkit::Size{300, 200}));
+    panel.SetClientSize({900, 900});
+    EXPECT_EQ(panel.Bounds().Size(), (toolkit::Size{300, 200}));
+
+    ShowWindow(Hwnd(panel), SW_HIDE);
+    EXPECT_FALSE(panel.Visible());
+    ShowWindow(Hwnd(panel), SW_SHOW);
+    EXPECT_TRUE(panel.Visible());
+    ShowWindow(Hwnd(host), SW_HIDE);  // the host's state is not the panel's own
+    EXPECT_TRUE(panel.Visible());
+}
+
+}  // namespace
