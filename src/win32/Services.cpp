@@ -5,14 +5,20 @@
 #include "framework/EditorGateway.h"
 #include "win32/LocalHeap.h"
 #include "win32/MessageBoxDialogs.h"
+#include "win32/NlsCulture.h"
+#include "win32/Win32FileSystem.h"
 
 namespace win32 {
 
 void InstallServices() noexcept {
     static LocalHeap heap;
     static MessageBoxDialogs dialogs;
+    static NlsCulture culture;
+    static Win32FileSystem files;
     platform::Service<platform::NativeHeap>::Install(&heap);
     platform::Service<platform::Dialogs>::Install(&dialogs);
+    platform::Service<platform::Culture>::Install(&culture);
+    platform::Service<platform::FileSystem>::Install(&files);
     framework::EditorGateway::Install([](host::Hwnd window, std::uint32_t message, host::WParam wParam,
                                          host::LParam lParam) -> host::LResult {
         return SendMessageW(static_cast<HWND>(window), message, wParam, lParam);
