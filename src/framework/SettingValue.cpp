@@ -1,6 +1,7 @@
 #include "framework/SettingValue.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "framework/NumberText.h"
 
@@ -13,11 +14,6 @@ bool EqualsIgnoringAsciiCase(std::u16string_view text, std::u16string_view lower
     });
 }
 
-template <class... Handlers>
-struct Overloaded : Handlers... {
-    using Handlers::operator()...;
-};
-
 }  // namespace
 
 ConvertedValue ConvertValueText(std::u16string_view text, const platform::NumberConventions& numbers) {
@@ -29,13 +25,11 @@ ConvertedValue ConvertValueText(std::u16string_view text, const platform::Number
 }
 
 std::string_view TypeNameOf(const ConvertedValue& value) {
-    return std::visit(Overloaded{
-                          [](std::int32_t) -> std::string_view { return "std::int32_t"; },
-                          [](double) -> std::string_view { return SettingKind<double>::kTypeName; },
-                          [](bool) -> std::string_view { return "bool"; },
-                          [](const std::u16string&) -> std::string_view { return SettingKind<std::u16string>::kTypeName; },
-                      },
-                      value);
+    // In the order of the variant's alternatives.
+    static constexpr std::string_view kNames[] = {"std::int32_t", SettingKind<double>::kTypeName, "bool",
+                                                  SettingKind<std::u16string>::kTypeName};
+    static_assert(std::size(kNames) == std::variant_size_v<ConvertedValue>);
+    return kNames[value.index()];
 }
 
 ArgumentException ConversionFailure(std::string_view from, std::string_view to) {
