@@ -7,6 +7,9 @@
 #include "win32/MessageBoxDialogs.h"
 #include "win32/NlsCulture.h"
 #include "win32/Win32FileSystem.h"
+#include "win32/WindowsCodePages.h"
+#include "win32/WindowsShell.h"
+#include "win32/WindowsVersionInfo.h"
 
 namespace win32 {
 
@@ -15,10 +18,16 @@ void InstallServices() noexcept {
     static MessageBoxDialogs dialogs;
     static NlsCulture culture;
     static Win32FileSystem files;
+    static WindowsCodePages codePages;
+    static WindowsVersionInfo versionInfo;
+    static WindowsShell shell;
     platform::Service<platform::NativeHeap>::Install(&heap);
     platform::Service<platform::Dialogs>::Install(&dialogs);
     platform::Service<platform::Culture>::Install(&culture);
     platform::Service<platform::FileSystem>::Install(&files);
+    platform::Service<platform::CodePages>::Install(&codePages);
+    platform::Service<platform::VersionInfo>::Install(&versionInfo);
+    platform::Service<platform::Shell>::Install(&shell);
     framework::EditorGateway::Install([](host::Hwnd window, std::uint32_t message, host::WParam wParam,
                                          host::LParam lParam) -> host::LResult {
         return SendMessageW(static_cast<HWND>(window), message, wParam, lParam);
