@@ -205,7 +205,9 @@ std::u16string FloatingPointText(double value, const platform::NumberConventions
             text += wide.substr(0, integerLength) + numbers.decimalSeparator + wide.substr(integerLength);
         }
     } else {
-        text += u"0" + numbers.decimalSeparator + std::u16string(static_cast<std::size_t>(-exponent - 1), u'0') + wide;
+        text += u'0';
+        text += numbers.decimalSeparator;
+        text += std::u16string(static_cast<std::size_t>(-exponent - 1), u'0') + wide;
     }
     return text;
 }

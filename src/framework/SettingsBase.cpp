@@ -157,8 +157,8 @@ void SettingsBase::LoadFromContent(std::span<const std::uint8_t> content) {
         try {
             setting->store(*this, ConvertValueText(value, numbers));
         } catch (const std::exception& failure) {
-            ShowFailure(Joined({u"Setting property ", key, {&Separator, 1}, u"\"", value, u"\" failed with message:"}),
-                        failure);
+            const std::u16string_view separator(&Separator, 1);
+            ShowFailure(Joined({u"Setting property ", key, separator, u"\"", value, u"\" failed with message:"}), failure);
         }
     }
 }

@@ -93,7 +93,8 @@ void PosixFileSystem::WriteAll(const std::u16string& path, std::span<const std::
     constexpr const char* kDoing = "written";
     const std::string systemPath = SystemPathOrThrow(path, kDoing);
     // Non-blocking for the same reason as reading: a pipe without a reader is refused, not waited for.
-    Descriptor file(::open(systemPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    Descriptor file(::open(systemPath.c_str(), kFlags, 0666));
     if (file.Get() < 0) throw Failure(path, kDoing, Cause(errno));
     while (!bytes.empty()) {
         const ssize_t put = ::write(file.Get(), bytes.data(), bytes.size());

@@ -82,7 +82,9 @@ std::vector<std::uint8_t> Win32FileSystem::ReadAll(const std::u16string& path) {
     std::vector<std::uint8_t> chunk(kChunk);
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(file.Get(), chunk.data(), kChunk, &got, nullptr)) throw Failure(path, kDoing, Cause(GetLastError()));
+        if (!ReadFile(file.Get(), chunk.data(), kChunk, &got, nullptr)) {
+            throw Failure(path, kDoing, Cause(GetLastError()));
+        }
         if (got == 0) return bytes;
         bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
     }
@@ -97,7 +99,9 @@ void Win32FileSystem::WriteAll(const std::u16string& path, std::span<const std::
     while (!bytes.empty()) {
         const DWORD portion = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kChunk));
         DWORD put = 0;
-        if (!WriteFile(file.Get(), bytes.data(), portion, &put, nullptr)) throw Failure(path, kDoing, Cause(GetLastError()));
+        if (!WriteFile(file.Get(), bytes.data(), portion, &put, nullptr)) {
+            throw Failure(path, kDoing, Cause(GetLastError()));
+        }
         bytes = bytes.subspan(put);
     }
     if (!file.Close()) throw Failure(path, kDoing, Cause(GetLastError()));
