@@ -75,9 +75,14 @@ bool operator==(const Endpoint& a, const Endpoint& b) {
 }
 
 std::string Endpoint::ToString() const {
-    if (kind == EndpointKind::Socket) return "!" + host;
-    const std::string portText = ":" + std::to_string(port);
-    return NeedsBrackets(*this) ? "[" + host + "]" + portText : host + portText;
+    std::string text;
+    if (kind == EndpointKind::Socket) return text.append("!").append(host);
+    if (NeedsBrackets(*this)) {
+        text.append("[").append(host).append("]");
+    } else {
+        text.append(host);
+    }
+    return text.append(":").append(std::to_string(port));
 }
 
 }  // namespace redis

@@ -54,7 +54,13 @@ char32_t SimpleUpperCase(char32_t c) {
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    return a == b || UpperCased(a) == UpperCased(b);
+    // Nothing outside ASCII uppercases into it, nor the other way round, so a
+    // text of ASCII only can equal nothing but ASCII, compared byte by byte.
+    const auto ascii = [](std::string_view text) {
+        return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    if (ascii(a) || ascii(b)) return ascii(a) && ascii(b) && EqualIgnoringAsciiCase(a, b);
+    return UpperCased(a) == UpperCased(b);
 }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {

@@ -33,19 +33,23 @@ const std::array<std::string, kWhiteSpace.size()>& Encodings() {
 bool IsWhiteSpace(char32_t c) { return std::ranges::find(kWhiteSpace, c) != kWhiteSpace.end(); }
 
 std::string_view StripWhiteSpace(std::string_view utf8) {
-    const auto& encodings = Encodings();
-    for (bool stripped = true; stripped && !utf8.empty();) {
-        stripped = false;
-        for (const auto& e : encodings) {
-            if (utf8.starts_with(e)) {
-                utf8.remove_prefix(e.size());
-                stripped = true;
-            }
-            if (utf8.ends_with(e)) {
-                utf8.remove_suffix(e.size());
-                stripped = true;
-            }
+    // An ASCII byte is a character by itself; only other bytes need the encodings.
+    const auto matchAt = [](std::string_view text, unsigned char edge, bool front) -> std::size_t {
+        if (edge < 0x80) return IsWhiteSpace(edge) ? 1 : 0;
+        for (const auto& e : Encodings()) {
+            if (front ? text.starts_with(e) : text.ends_with(e)) return e.size();
         }
+        return 0;
+    };
+    while (!utf8.empty()) {
+        const std::size_t n = matchAt(utf8, static_cast<unsigned char>(utf8.front()), true);
+        if (n == 0) break;
+        utf8.remove_prefix(n);
+    }
+    while (!utf8.empty()) {
+        const std::size_t n = matchAt(utf8, static_cast<unsigned char>(utf8.back()), false);
+        if (n == 0) break;
+        utf8.remove_suffix(n);
     }
     return utf8;
 }
