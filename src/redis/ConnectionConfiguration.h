@@ -38,7 +38,8 @@ struct ConnectionConfiguration {
     std::optional<ProxyKind> proxy;
     std::optional<Protocol> protocol;
     std::optional<ServerVersion> version;
-    std::optional<std::vector<std::string>> sslProtocols;  // "Ssl2", "Ssl3", "Tls", "Tls11", "Tls12", "Tls13", "None", "Default"
+    // Any of "Ssl2", "Ssl3", "Tls", "Tls11", "Tls12", "Tls13", "None", "Default".
+    std::optional<std::vector<std::string>> sslProtocols;
     std::optional<std::string> tunnel;  // normalised "http://host:port" address; empty: no proxy
 
     // Command (upper case) -> the name to send instead; "" disables the command.

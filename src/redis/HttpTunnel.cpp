@@ -15,7 +15,9 @@ std::string ReadTunnel(std::string_view value) {
     const AbsoluteUri uri = ReadAbsoluteUri(address);
     if (uri.scheme != "http") throw ConfigurationError("Tunnel cannot be parsed: " + MaskUserInfo(address));
     const std::string endpointText = uri.host + ":" + std::to_string(uri.port.value_or(80));
-    if (!ParseEndpoint(endpointText)) throw ConfigurationError("HTTP tunnel cannot be parsed: " + MaskUserInfo(address));
+    if (!ParseEndpoint(endpointText)) {
+        throw ConfigurationError("HTTP tunnel cannot be parsed: " + MaskUserInfo(address));
+    }
     return "http://" + endpointText;
 }
 

@@ -64,7 +64,8 @@ std::optional<std::vector<std::string>> ReadSslProtocols(std::string_view value)
     for (std::size_t start = 0;;) {
         const std::size_t end = value.find_first_of("|,", start);
         const std::string_view item = StripWhiteSpace(value.substr(start, end - start));
-        const auto known = std::ranges::find_if(kSslProtocols, [&](auto name) { return EqualIgnoringAsciiCase(item, name); });
+        const auto known =
+            std::ranges::find_if(kSslProtocols, [&](auto name) { return EqualIgnoringAsciiCase(item, name); });
         if (known == kSslProtocols.end()) return std::nullopt;
         protocols.emplace_back(*known);
         if (end == std::string_view::npos) return protocols;

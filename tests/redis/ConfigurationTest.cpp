@@ -94,6 +94,14 @@ TEST(ConfigurationParse, CutsAtCommasStripsPiecesAndSkipsEmptyOnes) {
     EXPECT_EQ(c.name, "my app");
 }
 
+TEST(ConfigurationParse, PiecesAreStrippedWhereASingleEndpointTextIsNot) {
+    const Endpoint configured = Config::Parse(" localhost:6379").endpoints.at(0);
+    EXPECT_EQ(configured, Named("localhost", 6379));
+    EXPECT_NE(*ParseEndpoint(" localhost:6379"), configured);
+    EXPECT_EQ(*ParseEndpoint("localhost:6379 "), configured);
+    EXPECT_EQ(Config::Parse("[::1]:6379").endpoints.at(0), (Endpoint{EndpointKind::IPv6, "::1", 6379}));
+}
+
 TEST(ConfigurationParse, OptionsNeedAKeywordBeforeTheFirstEquals) {
     const Config c = Config::Parse("host,password=a=b,=odd");
     EXPECT_EQ(c.password, "a=b");

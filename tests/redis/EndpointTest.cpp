@@ -41,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndpointCase{"TrailingBlankIsPortWhiteSpace", "localhost:6379 ", Endpoint{Name, "localhost", 6379}},
         EndpointCase{"PortWithSignAndBlanks", "h: +80\xC2\xA0", Endpoint{Name, "h", 80}},
         EndpointCase{"PortNotAnInteger", "localhost:abc", std::nullopt},
+        EndpointCase{"AddressTextWithOptionsIsNoEndpoint", "localhost:6379,abortConnect=false", std::nullopt},
         EndpointCase{"EmptyPortText", "localhost:", std::nullopt},
         EndpointCase{"PortBeyond32Bits", "localhost:4294967296", std::nullopt},
         EndpointCase{"LeadingColonIsPartOfTheHost", ":6379", Endpoint{Name, ":6379", 0}},
