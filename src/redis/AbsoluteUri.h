@@ -10,9 +10,7 @@ namespace redis {
 
 struct AbsoluteUri {
     std::string scheme;  // lower case
-    bool hasAuthority = false;
-    std::string userInfo;
-    std::string host;  // an IPv6 address keeps its brackets
+    std::string host;    // empty without an authority; an IPv6 address keeps its brackets
     std::optional<int> port;
 };
 
