@@ -20,7 +20,8 @@ const platform::NumberConventions kConventions[] = {
 
 void ExpectRoundTrip(double value, const platform::NumberConventions& numbers) {
     if (!std::isfinite(value)) return;
-    const std::optional<double> back = framework::ReadFloatingPoint(framework::FloatingPointText(value, numbers), numbers);
+    const std::optional<double> back =
+        framework::ReadFloatingPoint(framework::FloatingPointText(value, numbers), numbers);
     if (!back || std::bit_cast<std::uint64_t>(*back) != std::bit_cast<std::uint64_t>(value)) std::abort();
 }
 

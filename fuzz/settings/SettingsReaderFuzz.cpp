@@ -40,7 +40,8 @@ public:
                      platform::MessageOwner owner) override {
         const bool known = text.starts_with(u"Parsing \"") || text.starts_with(u"Setting property ");
         if (!known || caption != u"ArgumentException" || icon != platform::MessageIcon::Error ||
-            owner != platform::MessageOwner::None || text.find(u" failed with message:\r\n\r\n") == std::u16string::npos) {
+            owner != platform::MessageOwner::None ||
+            text.find(u" failed with message:\r\n\r\n") == std::u16string::npos) {
             std::abort();
         }
     }

@@ -20,9 +20,16 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 // plain one: what the user can type on any keyboard.
 bool IsTypedLookAlike(char16_t symbol, char16_t typed) {
     switch (symbol) {
-        case 0x2012: case 0x207B: case 0x208B: case 0x2212: case 0x2796: case 0xFE63: case 0xFF0D:
+        case 0x2012:
+        case 0x207B:
+        case 0x208B:
+        case 0x2212:
+        case 0x2796:
+        case 0xFE63:
+        case 0xFF0D:
             return typed == u'-';
-        case 0x00A0: case 0x202F:
+        case 0x00A0:
+        case 0x202F:
             return typed == u' ';
         default:
             return false;
@@ -175,8 +182,8 @@ std::u16string FloatingPointText(double value, const platform::NumberConventions
 
     // The shortest round-trip digits, from the scientific form "d.ddde±x".
     std::array<char, 64> buffer{};
-    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                       std::chars_format::scientific);
+    const auto written =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
     const std::string_view scientific(buffer.data(), written.ptr - buffer.data());
     const bool negative = scientific.front() == '-';
     const std::size_t e = scientific.find('e');

@@ -37,9 +37,7 @@ struct SettingKind;
 template <>
 struct SettingKind<std::u16string> {
     static constexpr std::string_view kTypeName = "std::u16string";
-    static std::u16string ValueText(const std::u16string& value, const platform::NumberConventions&) {
-        return value;
-    }
+    static std::u16string ValueText(const std::u16string& value, const platform::NumberConventions&) { return value; }
     // Only a text: a number or a truth value is not one.
     static std::optional<std::u16string> Accept(const ConvertedValue& value);
 };

@@ -31,8 +31,8 @@ std::u16string Joined(std::initializer_list<std::u16string_view> parts) {
 // with the failure's kind.
 void ShowFailure(const std::u16string& beginning, const std::exception& failure) {
     platform::MessageBoxes().ShowMessage(Joined({beginning, u"\r\n\r\n", base::Utf8ToUtf16(failure.what())}),
-                                         base::Utf8ToUtf16(base::KindNameOf(failure)),
-                                         platform::MessageIcon::Error, platform::MessageOwner::None);
+                                         base::Utf8ToUtf16(base::KindNameOf(failure)), platform::MessageIcon::Error,
+                                         platform::MessageOwner::None);
 }
 
 // Value texts by key, in the order in which the keys first came.
@@ -40,8 +40,7 @@ class KeyTable {
 public:
     void Add(std::u16string key, std::u16string value) {
         if (!index_.try_emplace(key, entries_.size()).second) {
-            throw ArgumentException("An item with the same key has already been added. Key: " +
-                                    base::Utf16ToUtf8(key));
+            throw ArgumentException("An item with the same key has already been added. Key: " + base::Utf16ToUtf8(key));
         }
         entries_.emplace_back(std::move(key), std::move(value));
     }
@@ -158,13 +157,12 @@ void SettingsBase::LoadFromContent(std::span<const std::uint8_t> content) {
             setting->store(*this, ConvertValueText(value, numbers));
         } catch (const std::exception& failure) {
             const std::u16string_view separator(&Separator, 1);
-            ShowFailure(Joined({u"Setting property ", key, separator, u"\"", value, u"\" failed with message:"}), failure);
+            ShowFailure(Joined({u"Setting property ", key, separator, u"\"", value, u"\" failed with message:"}),
+                        failure);
         }
     }
 }
 
-bool IsExistingFile(const std::u16string& path) {
-    return platform::Files().Examine(path) == platform::PathKind::File;
-}
+bool IsExistingFile(const std::u16string& path) { return platform::Files().Examine(path) == platform::PathKind::File; }
 
 }  // namespace framework

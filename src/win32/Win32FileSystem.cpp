@@ -16,13 +16,13 @@ using platform::FileError;
 // The system's own text for an error code, without its closing period and line break.
 std::string Cause(DWORD error) {
     wchar_t* text = nullptr;
-    const DWORD units = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                           FORMAT_MESSAGE_IGNORE_INSERTS,
-                                       nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    const DWORD units =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
     std::u16string cause = units > 0 ? FromWide(text, units) : u"";
     LocalFree(text);
-    while (!cause.empty() && (cause.back() == u'\r' || cause.back() == u'\n' || cause.back() == u'.' ||
-                              cause.back() == u' ')) {
+    while (!cause.empty() &&
+           (cause.back() == u'\r' || cause.back() == u'\n' || cause.back() == u'.' || cause.back() == u' ')) {
         cause.pop_back();
     }
     return cause.empty() ? "error " + std::to_string(error) : base::Utf16ToUtf8(cause);
@@ -114,8 +114,8 @@ std::u16string Win32FileSystem::AbsolutePath(const std::u16string& path) {
     const DWORD units = GetFullPathNameW(relative, 0, nullptr, nullptr);
     std::wstring absolute(units, L'\0');
     if (units == 0 || GetFullPathNameW(relative, units, absolute.data(), nullptr) == 0) {
-        throw FileError("The path \"" + base::Utf16ToUtf8(path) + "\" cannot be made absolute: " +
-                        Cause(GetLastError()) + ".");
+        throw FileError("The path \"" + base::Utf16ToUtf8(path) +
+                        "\" cannot be made absolute: " + Cause(GetLastError()) + ".");
     }
     return FromWide(absolute.c_str());
 }

@@ -18,8 +18,9 @@ bool Matches(const std::u16string& text, const char* pattern) {
 }
 
 // Case, accents, digits and the empty text, in a scrambled order.
-const std::vector<std::u16string> kWords = {u"b", u"B", u"a", u"A", u"\u00E4", u"\u00C4", u"ab", u"a b", u"",
-                                            u"10", u"9", u"zz", u"Z", u"r\u00E9sum\u00E9", u"resume", u"Resume"};
+const std::vector<std::u16string> kWords = {u"b",      u"B",     u"a",  u"A", u"\u00E4", u"\u00C4", u"ab",
+                                            u"a b",    u"",      u"10", u"9", u"zz",     u"Z",      u"r\u00E9sum\u00E9",
+                                            u"resume", u"Resume"};
 
 void ExpectSortKeysOrderAsCompare(const platform::Culture& culture) {
     for (const std::u16string& a : kWords) {
@@ -38,7 +39,8 @@ TEST(Culture, EnglishOrderIsLinguisticAndCaseSensitive) {
     EXPECT_NE(culture->Compare(u"a", u"A"), 0);
     EXPECT_LT(culture->Compare(u"resume", u"r\u00E9sum\u00E9"), 0);
     EXPECT_EQ(culture->Compare(u"same", u"same"), 0);
-    EXPECT_LT(culture->Compare(std::u16string_view(u"a\0b", 3), std::u16string_view(u"a\0c", 3)), 0);  // the whole text counts
+    EXPECT_LT(culture->Compare(std::u16string_view(u"a\0b", 3), std::u16string_view(u"a\0c", 3)),
+              0);  // the whole text counts
     ExpectSortKeysOrderAsCompare(*culture);
 }
 
@@ -50,7 +52,8 @@ TEST(Culture, EnglishNumbersDatesAndTimes) {
     EXPECT_EQ(numbers.negativeSign, u"-");
     EXPECT_EQ(numbers.positiveSign, u"+");
     // Month first; the fields as given, with no shift of time zone; no seconds.
-    EXPECT_TRUE(Matches(culture->ShortDate(2024, 3, 5), "0?3/0?5/(20)?24")) << base::Utf16ToUtf8(culture->ShortDate(2024, 3, 5));
+    EXPECT_TRUE(Matches(culture->ShortDate(2024, 3, 5), "0?3/0?5/(20)?24"))
+        << base::Utf16ToUtf8(culture->ShortDate(2024, 3, 5));
     EXPECT_TRUE(Matches(culture->ShortDate(1999, 12, 31), "12/31/(19)?99"));
     EXPECT_TRUE(Matches(culture->ShortTime(15, 7, 9), "0?3:07(\\s|\xE2\x80\xAF)PM"))
         << base::Utf16ToUtf8(culture->ShortTime(15, 7, 9));

@@ -74,7 +74,8 @@ TEST_F(FileSystemTest, FailuresNameThePath) {
                          inMissing = folder.Text(u"missing") + u"/Corvane.ini";
     FailureOf([&] { files->ReadAll(absent); }, absent);
     FailureOf([&] { files->ReadAll(sub); }, sub);
-    const std::u16string message = FailureOf([&] { files->WriteAll(inMissing, std::vector<std::uint8_t>{1}); }, inMissing);
+    const std::u16string message =
+        FailureOf([&] { files->WriteAll(inMissing, std::vector<std::uint8_t>{1}); }, inMissing);
     EXPECT_NE(message.find(u"could not be written"), std::u16string::npos);
     FailureOf([&] { files->WriteAll(sub, std::vector<std::uint8_t>{1}); }, sub);
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "sub"));

@@ -1,8 +1,7 @@
 // What only the ICU back end can get wrong: the process's time zone, and
 // locale names ICU does not take.
-#include <unicode/timezone.h>
-
 #include <gtest/gtest.h>
+#include <unicode/timezone.h>
 
 #include "posix/IcuCulture.h"
 

@@ -1,5 +1,3 @@
-#include "shell/IniFile.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 #include "framework/Editor.h"
 #include "settings/SettingsWorld.h"
 #include "shell/Commands.h"
+#include "shell/IniFile.h"
 
 namespace {
 

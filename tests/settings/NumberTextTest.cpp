@@ -1,5 +1,3 @@
-#include "framework/NumberText.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -7,6 +5,8 @@
 #include <limits>
 #include <optional>
 #include <random>
+
+#include "framework/NumberText.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // A pipe where the settings file should be must not hold the editor's thread.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "posix/PosixFileSystem.h"
 #include "settings/TemporaryFolder.h"

@@ -28,8 +28,8 @@ struct Outcome {
 };
 
 Box Parsing(const std::u16string& line, const std::u16string& key) {
-    return {u"Parsing \"" + line + u"\" failed with message:\r\n\r\nAn item with the same key has already been added. Key: " +
-                key,
+    return {u"Parsing \"" + line +
+                u"\" failed with message:\r\n\r\nAn item with the same key has already been added. Key: " + key,
             u"ArgumentException"};
 }
 
@@ -69,9 +69,7 @@ TEST(SettingsReader, EachValueTextIsConvertedFirstAndThenStoredOrRefused) {
     SettingsWorld world("en-US");
     const std::u16string text = u"std::u16string", integer = u"std::int32_t", number = u"double", truth = u"bool";
     const ValueCase cases[] = {
-        {"6379",
-         {.boxes = {SettingProperty(u"RedisDefaultServer", u"6379", integer, text)}},
-         {.scale = 6379.0}},
+        {"6379", {.boxes = {SettingProperty(u"RedisDefaultServer", u"6379", integer, text)}}, {.scale = 6379.0}},
         {"-2", {.boxes = {SettingProperty(u"RedisDefaultServer", u"-2", integer, text)}}, {.scale = -2.0}},
         {"1e3", {.boxes = {SettingProperty(u"RedisDefaultServer", u"1e3", number, text)}}, {.scale = 1000.0}},
         {"2.5", {.boxes = {SettingProperty(u"RedisDefaultServer", u"2.5", number, text)}}, {.scale = 2.5}},
@@ -84,7 +82,9 @@ TEST(SettingsReader, EachValueTextIsConvertedFirstAndThenStoredOrRefused) {
         {"false",
          {.boxes = {SettingProperty(u"RedisDefaultServer", u"false", truth, text)}},
          {.boxes = {SettingProperty(u"Scale", u"false", truth, number)}}},
-        {"localhost:6379", {.server = u"localhost:6379"}, {.boxes = {SettingProperty(u"Scale", u"localhost:6379", text, number)}}},
+        {"localhost:6379",
+         {.server = u"localhost:6379"},
+         {.boxes = {SettingProperty(u"Scale", u"localhost:6379", text, number)}}},
         {"abc", {.server = u"abc"}, {.boxes = {SettingProperty(u"Scale", u"abc", text, number)}}},
         {"1e400", {.server = u"1e400"}, {.boxes = {SettingProperty(u"Scale", u"1e400", text, number)}}},
         {"  4  ", {.boxes = {SettingProperty(u"RedisDefaultServer", u"4", integer, text)}}, {.scale = 4.0}},
@@ -131,7 +131,9 @@ TEST(SettingsReader, KeyLinesCountWhereverTheyStandAndEachKeyOnlyOnce) {
         // Keys that name no setting are never converted, so they show nothing.
         {"Other=1\r\nOther=2\r\n", {.boxes = {Parsing(u"Other=2", u"Other")}}},
         {"=\r\n==\r\n=x\r\nx=\r\n", {}},
-        {"RedisDefaultServer=a\xFF" "b\r\n", {.server = u"a\uFFFDb"}},
+        {"RedisDefaultServer=a\xFF"
+         "b\r\n",
+         {.server = u"a\uFFFDb"}},
     };
     for (const FileCase& c : cases) ExpectOutcome(world, c.content, c.expected);
 }
@@ -211,10 +213,11 @@ TEST(GermanSettingsReader, NumbersFollowTheCulturesSeparators) {
         {"Scale=2,5", {.scale = 2.5}},
         {"Scale=1.000,5", {.scale = 1000.5}},
         {"Scale=1e3", {.scale = 1000.0}},
-        {"RedisDefaultServer=127.0.0.1", {.boxes = {{u"Setting property RedisDefaultServer=\"127.0.0.1\" failed with "
-                                                     u"message:\r\n\r\nObject of type 'double' cannot be converted to "
-                                                     u"type 'std::u16string'.",
-                                                     u"ArgumentException"}}}},
+        {"RedisDefaultServer=127.0.0.1",
+         {.boxes = {{u"Setting property RedisDefaultServer=\"127.0.0.1\" failed with "
+                     u"message:\r\n\r\nObject of type 'double' cannot be converted to "
+                     u"type 'std::u16string'.",
+                     u"ArgumentException"}}}},
         {"RedisDefaultServer=127.0.0.1:6379", {.server = u"127.0.0.1:6379"}},
     };
     for (const FileCase& c : cases) ExpectOutcome(world, c.content, c.expected);

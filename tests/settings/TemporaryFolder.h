@@ -29,7 +29,9 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
     // The folder as the editor names a folder, ending with the system's separator.
-    std::u16string Text() const { return path_.u16string() + static_cast<char16_t>(std::filesystem::path::preferred_separator); }
+    std::u16string Text() const {
+        return path_.u16string() + static_cast<char16_t>(std::filesystem::path::preferred_separator);
+    }
     std::u16string Text(const std::u16string& name) const { return (path_ / name).u16string(); }
 
 private:

@@ -1,9 +1,9 @@
-#include "framework/TextFile.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "framework/TextFile.h"
 
 namespace {
 
@@ -28,7 +28,10 @@ TEST(DecodeText, ByteOrderMarksChooseTheEncodingAndBrokenUnitsReadAsReplacement)
         {"UTF-32 big-endian", "\0\0\xFE\xFF\0\0\0k\0\0\0="s, u"k="},
         {"only a mark", "\xEF\xBB\xBF", u""},
         {"a mark later on is text", "a\xEF\xBB\xBF", u"a\uFEFF"},
-        {"invalid UTF-8", "a\xFF" "b\xC3", u"a\uFFFDb\uFFFD"},
+        {"invalid UTF-8",
+         "a\xFF"
+         "b\xC3",
+         u"a\uFFFDb\uFFFD"},
         {"UTF-16 pair kept", "\xFF\xFE\x3D\xD8\x00\xDE"s, u"\U0001F600"},
         {"UTF-16 lone surrogate", "\xFF\xFE\x3D\xD8k\0"s, u"\uFFFDk"},
         {"UTF-16 odd byte", "\xFF\xFEk\0v"s, u"k\uFFFD"},
