@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "base/Utf.h"
-#include "framework/WhiteSpace.h"
+#include "base/WhiteSpace.h"
 
 namespace framework {
 namespace {
@@ -57,7 +57,7 @@ public:
     }
 
     void SkipWhiteSpace() {
-        while (!AtEnd() && IsWhiteSpace(Peek())) Advance();
+        while (!AtEnd() && base::IsWhiteSpace(Peek())) Advance();
     }
 
     // An optional sign; true when it is the negative one.

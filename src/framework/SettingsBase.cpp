@@ -11,7 +11,7 @@
 #include "base/Failure.h"
 #include "base/Utf.h"
 #include "framework/TextFile.h"
-#include "framework/WhiteSpace.h"
+#include "base/WhiteSpace.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 
@@ -73,7 +73,7 @@ void ReadLine(std::u16string_view line, char16_t separator, KeyTable& table) {
         value += separator;
         value += pieces[i];
     }
-    table.Add(std::u16string(TrimWhiteSpace(pieces[0])), std::u16string(TrimWhiteSpace(value)));
+    table.Add(std::u16string(base::TrimWhiteSpace(pieces[0])), std::u16string(base::TrimWhiteSpace(value)));
 }
 
 const SettingDeclaration* FindSetting(std::span<const SettingDeclaration> settings, std::u16string_view name) {
