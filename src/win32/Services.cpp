@@ -6,18 +6,33 @@
 #include "win32/HwndBackend.h"
 #include "win32/LocalHeap.h"
 #include "win32/MessageBoxDialogs.h"
+#include "win32/NlsCulture.h"
 #include "win32/UiDispatcherWindow.h"
+#include "win32/Win32FileSystem.h"
+#include "win32/WindowsCodePages.h"
+#include "win32/WindowsShell.h"
+#include "win32/WindowsVersionInfo.h"
 
 namespace win32 {
 
 void InstallServices() noexcept {
     static LocalHeap heap;
     static MessageBoxDialogs dialogs;
+    static NlsCulture culture;
+    static Win32FileSystem files;
+    static WindowsCodePages codePages;
+    static WindowsVersionInfo versionInfo;
+    static WindowsShell shell;
+    platform::Service<platform::NativeHeap>::Install(&heap);
+    platform::Service<platform::Dialogs>::Install(&dialogs);
+    platform::Service<platform::Culture>::Install(&culture);
+    platform::Service<platform::FileSystem>::Install(&files);
+    platform::Service<platform::CodePages>::Install(&codePages);
+    platform::Service<platform::VersionInfo>::Install(&versionInfo);
+    platform::Service<platform::Shell>::Install(&shell);
     // Neither creates a window here: the first form does, on the UI thread.
     static UiDispatcherWindow dispatcher;
     static HwndBackend toolkitBackend(dispatcher);
-    platform::Service<platform::NativeHeap>::Install(&heap);
-    platform::Service<platform::Dialogs>::Install(&dialogs);
     platform::Service<toolkit::Dispatcher>::Install(&dispatcher);
     platform::Service<toolkit::Backend>::Install(&toolkitBackend);
     framework::EditorGateway::Install([](host::Hwnd window, std::uint32_t message, host::WParam wParam,
