@@ -17,7 +17,7 @@ std::vector<int> SizeTracks(std::vector<TableStyle> styles, std::size_t count, c
     for (std::size_t i = 0; i < styles.size(); ++i) {
         switch (styles[i].Type) {
             case SizeType::Absolute:
-                sizes[i] = static_cast<int>(styles[i].Size);
+                sizes[i] = static_cast<int>(std::lround(styles[i].Size));
                 break;
             case SizeType::AutoSize:
                 sizes[i] = i < autoSizes.size() ? autoSizes[i] : 0;

@@ -57,7 +57,8 @@ struct TableLayoutResult {
     std::vector<Rect> Bounds;  // one per item, in item order
 };
 
-// Absolute and AutoSize columns (rows) take their size first; Percent ones
+// Absolute columns (rows) take their size, to the nearest pixel, and AutoSize
+// ones what their controls ask for, first; Percent ones
 // share what is left in proportion, the last of them taking the rounding
 // remainder. Without a Percent style, space left over goes to the last column
 // (row). A table with more cells than styles treats the extra ones as AutoSize.

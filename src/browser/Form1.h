@@ -1,0 +1,54 @@
+// The key browser panel: the server address box, "Connect", the key table
+// and "Load", docked on the right of the editor. It reads the server
+// address from its own settings object when it is built.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "framework/DockingWindow.h"
+#include "shell/IniFile.h"
+#include "toolkit/Button.h"
+#include "toolkit/DataGrid.h"
+#include "toolkit/Label.h"
+#include "toolkit/TableLayoutPanel.h"
+#include "toolkit/Task.h"
+#include "toolkit/TextBox.h"
+
+namespace browser {
+
+class Form1 : public framework::DockingWindow {
+public:
+    // Registers the panel with the editor (caption "Corvane", docked on the
+    // right), lays it out, loads the settings into the address box and
+    // disables "Load".
+    Form1(std::int32_t dialogId, const std::u16string& moduleName, host::Hicon icon);
+
+    using DockingWindow::Dispose;
+    void Dispose(bool disposing) override;
+
+    // The key table's columns.
+    static constexpr std::size_t Key = 0;
+    static constexpr std::size_t Expiry = 1;
+    static constexpr std::size_t Size = 2;
+    static constexpr std::size_t Obj = 3;
+
+    toolkit::TableLayoutPanel tableLayoutPanel1;
+    toolkit::DataGrid dataGridView1;
+    toolkit::TableLayoutPanel tableLayoutPanel2;
+    toolkit::Button BtnConnect;
+    toolkit::TextBox TxtRedisServer;
+    toolkit::Label label1;
+    toolkit::Button BtnLoadKey;
+
+private:
+    void BuildLayout();
+    toolkit::Task BtnConnect_Click();
+    toolkit::Task BtnLoadKey_Click();
+
+    std::optional<shell::IniFile> iniFile;
+};
+
+}  // namespace browser
