@@ -96,8 +96,12 @@ void GridModel::ClearRows() {
     current_.reset();
     anchor_.reset();
     rows_.clear();
+    // An empty table is in no order: rows that come next are not sorted.
+    sortedColumn_.reset();
+    sortOrder_ = SortOrder::None;
     Notify(GridChange::Rows);
     Notify(GridChange::Selection);
+    Notify(GridChange::Sort);
 }
 
 std::optional<CellRef> GridModel::CurrentCell() const {

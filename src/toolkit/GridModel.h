@@ -55,6 +55,7 @@ public:
     // When the grid has no current cell, the first displayed cell becomes
     // current and the only selected cell.
     void AddRow(std::vector<CellValue> values);
+    // Removes every row; the current cell, the selection and the sort go with them.
     void ClearRows();
     const CellValue& Value(std::size_t row, std::size_t column) const;
     std::u16string DisplayText(std::size_t row, std::size_t column) const { return CellText(Value(row, column)); }

@@ -217,9 +217,14 @@ private:
         }
     }
 
-    // The list view's focus mark follows the current cell's row.
+    // The list view's focus mark follows the current cell's row, and its rows
+    // count as selected where a cell of theirs is, for whoever reads the list
+    // (the painting is the model's, cell by cell).
     void ShowSelection() {
         ListView_SetItemState(Hwnd(), -1, 0, LVIS_FOCUSED | LVIS_SELECTED);
+        for (const toolkit::CellRef& cell : Model().SelectedCells()) {
+            ListView_SetItemState(Hwnd(), static_cast<int>(cell.Row), LVIS_SELECTED, LVIS_SELECTED);
+        }
         if (const auto current = Model().CurrentCell()) {
             const int row = static_cast<int>(current->Row);
             ListView_SetItemState(Hwnd(), row, LVIS_FOCUSED, LVIS_FOCUSED);
@@ -274,14 +279,16 @@ private:
         }
     }
 
-    // Selected cells in the selection colours; the list view itself selects nothing.
+    // Selected cells in the selection colours, not the list view's whole rows.
     LRESULT CustomDraw(NMLVCUSTOMDRAW& draw) {
         switch (draw.nmcd.dwDrawStage) {
             case CDDS_PREPAINT:
                 return CDRF_NOTIFYITEMDRAW;
             case CDDS_ITEMPREPAINT:
+                draw.nmcd.uItemState &= ~CDIS_SELECTED;
                 return CDRF_NOTIFYSUBITEMDRAW;
             case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+                draw.nmcd.uItemState &= ~CDIS_SELECTED;
                 const auto row = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
                 const auto listColumn = static_cast<std::size_t>(draw.iSubItem);
                 const bool selected = row < Model().RowCount() && listColumn < shown_.size() &&

@@ -236,6 +236,18 @@ INSTANTIATE_TEST_SUITE_P(
                       {{2, 2}, {2, 1}, {1, 2}, {1, 1}}}),
     [](const testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.name); });
 
+TEST_F(GridModelTest, ClearedRowsAreInNoOrderSoTheNextClickAscends) {
+    Fill({{u"b"}, {u"a"}});
+    model.ClickHeader(0);
+    model.ClearRows();
+    EXPECT_EQ(model.SortedColumn(), std::nullopt);
+    EXPECT_EQ(model.SortDirection(), SortOrder::None);
+    Fill({{u"b"}, {u"a"}, {u"c"}});
+    EXPECT_EQ(Keys(), (std::vector<std::u16string>{u"b", u"a", u"c"}));  // appended, not sorted
+    model.ClickHeader(0);
+    EXPECT_EQ(model.SortDirection(), SortOrder::Ascending);
+}
+
 TEST_F(GridModelTest, SelectionAndCurrentCellFollowTheirRowsThroughASort) {
     Fill({{u"c"}, {u"a"}, {u"b"}});
     model.ClickCell({RowOf(u"a"), 2}, Keys::None);

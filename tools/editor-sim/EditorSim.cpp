@@ -64,6 +64,7 @@ EditorSim::EditorSim(HINSTANCE instance, Folders folders) : instance_(instance),
                               1280, 800, nullptr, bar, instance, this);
     views_[0] = std::make_unique<ScintillaView>(window_, 0);
     views_[1] = std::make_unique<ScintillaView>(window_, 1);
+    docking_ = std::make_unique<DockingManager>(instance, window_, [this](const std::wstring& line) { Log(line); });
     NewDocument(0, L"new 0");
     NewDocument(1, L"new 1");
     Layout();
@@ -252,6 +253,9 @@ LRESULT EditorSim::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE:
             Layout();
             return 0;
+        case ScintillaView::kFocused:
+            currentView_ = wParam == 0 ? 0 : 1;
+            return 0;
         case WM_COMMAND: {
             const UINT id = LOWORD(wParam);
             if (id == kMenuNew) {
@@ -316,6 +320,18 @@ bool EditorSim::OnEditorMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
             else RemoveModeless(reinterpret_cast<HWND>(lParam));
             result = lParam;
             return true;
+        case host::NPPM_DMMREGASDCKDLG:
+            if (lParam != 0) docking_->Register(*reinterpret_cast<const host::TbData*>(lParam));
+            result = TRUE;
+            return true;
+        case host::NPPM_DMMSHOW:
+            docking_->Show(reinterpret_cast<HWND>(lParam));
+            result = TRUE;
+            return true;
+        case host::NPPM_DMMHIDE:
+            docking_->Hide(reinterpret_cast<HWND>(lParam));
+            result = TRUE;
+            return true;
         case host::NPPM_ISDARKMODEENABLED:
             result = FALSE;
             return true;
@@ -361,11 +377,37 @@ LRESULT EditorSim::OpenFile(const wchar_t* path) {
 void EditorSim::Layout() {
     RECT client;
     GetClientRect(window_, &client);
-    const int width = client.right - client.left;
+    // The docked panel takes the right-hand side; the views share the rest.
+    const int pane = docking_ ? docking_->Layout(client) : 0;
+    const int width = client.right - client.left - pane;
     const int height = client.bottom - client.top;
     const int viewWidth = width / 2;
-    if (views_[0]) MoveWindow(views_[0]->Handle(), 0, 0, viewWidth, height, TRUE);
-    if (views_[1]) MoveWindow(views_[1]->Handle(), viewWidth, 0, width - viewWidth, height, TRUE);
+    // No bits copied along: where a view moves to, the pane may have stood.
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS;
+    if (views_[0]) SetWindowPos(views_[0]->Handle(), nullptr, 0, 0, viewWidth, height, flags);
+    if (views_[1]) SetWindowPos(views_[1]->Handle(), nullptr, viewWidth, 0, width - viewWidth, height, flags);
+}
+
+std::wstring EditorSim::DescribePanels() const {
+    // A dialog id is the index of the plug-in's menu entry that follows the panel.
+    return docking_->Describe([this](int dialogId) {
+        const UINT state = GetMenuState(GetMenu(window_), kFirstCommandId + static_cast<UINT>(dialogId), MF_BYCOMMAND);
+        return state != static_cast<UINT>(-1) && (state & MF_CHECKED) != 0;
+    });
+}
+
+std::wstring EditorSim::DescribeFocus() const {
+    const HWND focus = GetFocus();
+    if (focus == nullptr) return L"  focus: none\n";
+    for (int view = 0; view < 2; ++view) {
+        if (views_[view] && focus == views_[view]->Handle()) return L"  focus: view " + std::to_wstring(view) + L"\n";
+    }
+    wchar_t kind[128] = {};
+    wchar_t text[256] = {};
+    GetClassNameW(focus, kind, 128);
+    GetWindowTextW(focus, text, 256);
+    const std::wstring where = docking_->IsDocked(focus) ? L"panel " : L"";
+    return L"  focus: " + where + kind + L" \"" + text + L"\"\n";
 }
 
 void EditorSim::Shutdown() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DockingManager.h"
 #include "Document.h"
 #include "PluginHost.h"
 #include "ScintillaView.h"
@@ -45,6 +46,10 @@ public:
     void SetCurrentView(int view);
     ScintillaView& View(int view) { return *views_[view == 0 ? 0 : 1]; }
     const PluginHost& Plugin() const { return plugin_; }
+    DockingManager& Docking() { return *docking_; }
+    std::wstring DescribePanels() const;
+    // Which window has the keyboard focus: a view, a control of a docked panel, or another.
+    std::wstring DescribeFocus() const;
     void NotifyPlugin(HWND from, UINT code) const { plugin_.Notify(from, 0, code); }
 
     // Messages the editor's loop must give a modeless dialog first.
@@ -71,6 +76,7 @@ private:
     HMENU pluginMenu_ = nullptr;
     HACCEL accelerators_ = nullptr;
     std::unique_ptr<ScintillaView> views_[2];
+    std::unique_ptr<DockingManager> docking_;
     int currentView_ = 0;
     std::vector<std::unique_ptr<Document>> documents_;
     int newDocuments_ = 0;

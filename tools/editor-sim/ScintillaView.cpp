@@ -72,6 +72,10 @@ LRESULT ScintillaView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             SetFocus(window_);
             return 0;
         case WM_SETFOCUS:
+            // The editor's current view follows the focus.
+            SendMessageW(GetParent(window_), kFocused, static_cast<WPARAM>(viewNumber_), 0);
+            InvalidateRect(window_, nullptr, TRUE);
+            return 0;
         case WM_KILLFOCUS:
             InvalidateRect(window_, nullptr, TRUE);
             return 0;

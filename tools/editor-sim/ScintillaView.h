@@ -12,6 +12,9 @@ struct Document;
 
 class ScintillaView {
 public:
+    // Sent to the parent when a view gets the focus, with its number in wParam.
+    static constexpr UINT kFocused = WM_APP + 3;
+
     static void RegisterWindowClass(HINSTANCE instance);
 
     ScintillaView(HWND parent, int viewNumber);

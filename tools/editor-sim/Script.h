@@ -54,5 +54,7 @@ private:
 
 // Registers the commands that every script can use.
 void RegisterCoreCommands(Script& script);
+// Registers the commands that read and drive a docked panel.
+void RegisterPanelCommands(Script& script);
 
 }  // namespace sim

@@ -68,6 +68,7 @@ int wmain(int argc, wchar_t** argv) {
         runner = std::thread([&] {
             sim::Script script(editor);
             sim::RegisterCoreCommands(script);
+            sim::RegisterPanelCommands(script);
             if (scriptPath == L"-") {
                 failures = script.Run(std::cin);
             } else {
