@@ -20,7 +20,10 @@ Control::~Control() {
 }
 
 void Control::Add(Control& child) {
-    if (child.parent_ != nullptr) child.parent_->RemoveChild(child);
+    if (child.parent_ != nullptr) {
+        child.parent_->RemoveChild(child);
+        child.DestroyHandle();
+    }
     child.parent_ = this;
     children_.push_back(&child);
     child.UpdateAnchorDistances();
@@ -62,6 +65,11 @@ void Control::UpdateAnchorDistances() {
     const Size area = parent_->ClientSize();
     anchorRight_ = area.Width - bounds_.Right();
     anchorBottom_ = area.Height - bounds_.Bottom();
+}
+
+void Control::SetMargin(const Padding& margin) {
+    margin_ = margin;
+    if (parent_ != nullptr) parent_->PerformLayout();
 }
 
 void Control::SetDock(DockStyle dock) {

@@ -37,7 +37,8 @@ public:
     Control* Parent() const { return parent_; }
     const std::vector<Control*>& Controls() const { return children_; }
     bool HasChildren() const { return !children_.empty(); }
-    // Appends a child; its window is created at once when this control has one.
+    // Appends a child (taking it from its old parent, windows and all); its
+    // window is created at once when this control has one.
     void Add(Control& child);
     Form* FindForm();
 
@@ -53,7 +54,7 @@ public:
     virtual Size ClientSize() const { return bounds_.Size(); }
 
     const Padding& Margin() const { return margin_; }
-    void SetMargin(const Padding& margin) { margin_ = margin; }
+    void SetMargin(const Padding& margin);
     DockStyle Dock() const { return dock_; }
     void SetDock(DockStyle dock);
     Anchors Anchor() const { return anchor_; }

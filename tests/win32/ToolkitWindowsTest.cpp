@@ -15,6 +15,7 @@
 #include "toolkit/DataGrid.h"
 #include "toolkit/Dispatcher.h"
 #include "toolkit/Form.h"
+#include "toolkit/GroupBox.h"
 #include "toolkit/Label.h"
 #include "toolkit/LinkLabel.h"
 #include "toolkit/TableLayoutPanel.h"
@@ -389,6 +390,34 @@ TEST_F(ToolkitWindows, AFormTakenInAsAChildFollowsItsHostsSizeAndVisibility) {
     EXPECT_TRUE(panel.Visible());
     ShowWindow(Hwnd(host), SW_HIDE);  // the host's state is not the panel's own
     EXPECT_TRUE(panel.Visible());
+}
+
+TEST_F(ToolkitWindows, AGroupBoxAnchoredToEveryEdgeFollowsTheFormsResizing) {
+    toolkit::Form form;
+    toolkit::GroupBox group;
+    toolkit::TableLayoutPanel inner;
+    form.SuspendLayout();
+    group.SetBounds({12, 12, 776, 426});
+    group.SetAnchor(toolkit::Anchors::All);
+    group.SetText(u"Notepad++ Corvane");
+    group.SetTabStop(false);
+    inner.SetBounds({12, 26, 764, 394});
+    group.Add(inner);
+    form.SetClientSize({800, 450});
+    form.Add(group);
+    form.ResumeLayout(false);
+    form.Show();
+
+    RECT frame;
+    GetWindowRect(Hwnd(form), &frame);
+    SetWindowPos(Hwnd(form), nullptr, 0, 0, frame.right - frame.left + 100, frame.bottom - frame.top + 50,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(form.Bounds().Size(), (toolkit::Size{900, 500}));
+    EXPECT_EQ(WindowRectInParent(Hwnd(group)), (toolkit::Rect{12, 12, 876, 476}));
+    EXPECT_EQ(WindowRectInParent(Hwnd(inner)), (toolkit::Rect{12, 26, 764, 394}));
+    wchar_t caption[64];
+    GetWindowTextW(Hwnd(group), caption, 64);
+    EXPECT_STREQ(caption, L"Notepad++ Corvane");
 }
 
 }  // namespace
