@@ -116,7 +116,7 @@ TEST(RespReader, KeepsLargeRepliesIntactAcrossCompaction) {
     std::vector<Reply> expected;
     for (int i = 0; i < 2000; ++i) {
         const std::string value(i % 97, static_cast<char>('a' + i % 26));
-        stream += "$" + std::to_string(value.size()) + "\r\n" + value + "\r\n";
+        stream.append("$").append(std::to_string(value.size())).append("\r\n").append(value).append("\r\n");
         expected.push_back(Bulk(value));
     }
     RespReader reader;
