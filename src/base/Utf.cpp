@@ -78,7 +78,7 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
     return out;
 }
 
-std::optional<std::u16string> Utf8ToUtf16(const std::optional<std::string>& bytes) {
+std::optional<std::u16string> Utf8ToUtf16IfPresent(const std::optional<std::string>& bytes) {
     if (!bytes) return std::nullopt;
     return Utf8ToUtf16(std::string_view(*bytes));
 }

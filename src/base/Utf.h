@@ -12,7 +12,7 @@ namespace base {
 std::u16string Utf8ToUtf16(std::string_view bytes);
 
 // Absent bytes give absent text; present bytes always decode.
-std::optional<std::u16string> Utf8ToUtf16(const std::optional<std::string>& bytes);
+std::optional<std::u16string> Utf8ToUtf16IfPresent(const std::optional<std::string>& bytes);
 
 // Encodes UTF-16; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);

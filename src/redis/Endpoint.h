@@ -12,12 +12,14 @@ enum class EndpointKind { Name, IPv4, IPv6, Socket };
 
 struct Endpoint {
     EndpointKind kind = EndpointKind::Name;
-    std::string host;  // UTF-8, exactly as cut from the text; the path for a socket
+    std::string host;  // UTF-8, exactly as cut from the text (IPv6 without brackets); the path for a socket
     int port = 0;
 
-    // Same kind, same port, same host (names ignoring letter case; socket paths exactly).
+    // Same kind and port, and the same host: addresses by their value, names
+    // ignoring letter case, socket paths byte for byte.
     friend bool operator==(const Endpoint& a, const Endpoint& b);
-    // host:port, [v6]:port, or !path.
+    // host:port, [host]:port (IPv6, and any host that would not read back
+    // otherwise), or !path; ParseEndpoint reads it back as an equal endpoint.
     std::string ToString() const;
 };
 

@@ -3,20 +3,12 @@
 #include <thread>
 
 #include "redis/RedisErrors.h"
+#include "redis/SecretMask.h"
 #include "redis/SessionCore.h"
 
 namespace redis {
 
 namespace {
-
-const char* ProxyName(ProxyKind kind) {
-    switch (kind) {
-        case ProxyKind::Twemproxy: return "Twemproxy";
-        case ProxyKind::Envoyproxy: return "Envoyproxy";
-        case ProxyKind::None: break;
-    }
-    return "None";
-}
 
 // The proxies in front of many servers offer neither server commands nor databases.
 bool IsMultiplexingProxy(ProxyKind kind) { return kind != ProxyKind::None; }
@@ -96,10 +88,10 @@ Server ServerSession::SelectServer(std::string_view addressText) {
     const auto endpoint = ParseEndpoint(addressText);  // the whole text, untrimmed, and no default port
     if (!endpoint)
         throw ConfigurationError("The specified host and port could not be parsed: " +
-                                 std::string(addressText));
+                                 MaskSecrets(addressText));
     const ProxyKind proxy = core_->Configuration().EffectiveProxy();
     if (IsMultiplexingProxy(proxy))
-        throw ConfigurationError(std::string("The server API is not available via ") + ProxyName(proxy));
+        throw ConfigurationError("The server API is not available via " + std::string(ProxyKindName(proxy)));
     const auto& endpoints = core_->Endpoints();
     for (std::size_t i = 0; i < endpoints.size(); ++i)
         if (endpoints[i] == *endpoint) return Server(core_, i);
@@ -110,7 +102,7 @@ Database ServerSession::DefaultDatabase() {
     const int number = core_->Configuration().EffectiveDefaultDatabase();
     const ProxyKind proxy = core_->Configuration().EffectiveProxy();
     if (number != 0 && IsMultiplexingProxy(proxy))
-        throw ConfigurationError(std::string(ProxyName(proxy)) + " only supports database 0");
+        throw ConfigurationError(std::string(ProxyKindName(proxy)) + " only supports database 0");
     return Database(core_, number);
 }
 

@@ -83,8 +83,9 @@ SessionCore::~SessionCore() { Close(); }
 
 std::shared_ptr<SessionCore> SessionCore::Connect(const ConnectionConfiguration& configuration, Executor executor) {
     std::vector<Endpoint> endpoints = configuration.endpoints;
+    // A local socket has no port: it keeps 0, so that its own text selects it.
     for (auto& endpoint : endpoints)
-        if (endpoint.port == 0) endpoint.port = configuration.DefaultPort();
+        if (endpoint.port == 0 && endpoint.kind != EndpointKind::Socket) endpoint.port = configuration.DefaultPort();
     for (std::size_t i = 0; i < endpoints.size(); ++i)
         for (std::size_t j = i + 1; j < endpoints.size(); ++j)
             if (endpoints[i] == endpoints[j]) throw ConfigurationError("EndPoints must be unique");

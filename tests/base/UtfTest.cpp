@@ -33,8 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Utf8Decode, AbsentBytesGiveNoText) {
-    EXPECT_FALSE(base::Utf8ToUtf16(std::optional<std::string>{}).has_value());
-    EXPECT_EQ(base::Utf8ToUtf16(std::optional<std::string>{""}), std::u16string());
+    EXPECT_FALSE(base::Utf8ToUtf16IfPresent(std::optional<std::string>{}).has_value());
+    EXPECT_EQ(base::Utf8ToUtf16IfPresent(std::optional<std::string>{""}), std::u16string());
 }
 
 TEST(Utf16Encode, RoundTripsAndReplacesLoneSurrogates) {

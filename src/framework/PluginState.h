@@ -1,0 +1,23 @@
+// The process-wide plug-in interface state: the editor's handles as setInfo
+// stored them, and the native copy of the display name handed to the editor.
+#pragma once
+
+#include <string>
+
+#include "host/NppRecords.h"
+
+namespace framework {
+
+// Zero until setInfo; copied whole, never changed afterwards.
+const host::NppData& StoredNppData() noexcept;
+void StoreNppData(const host::NppData& data) noexcept;
+
+// The local-heap block holding the display name in UTF-16 with a NUL, or null.
+const char16_t* NativeName() noexcept;
+// Frees the block held, if any, then keeps the given one (or none).
+void SetNativeName(char16_t* block) noexcept;
+
+// A local-heap copy of text and its NUL terminator.
+char16_t* NewNativeString(const std::u16string& text);
+
+}  // namespace framework

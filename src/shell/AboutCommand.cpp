@@ -1,0 +1,7 @@
+#include "shell/Commands.h"
+
+namespace shell {
+
+void AboutCommand() {}
+
+}  // namespace shell

@@ -1,0 +1,58 @@
+#include "shell/Main.h"
+
+#include <mutex>
+
+#include "framework/MenuTable.h"
+#include "framework/PluginState.h"
+#include "host/NppMessages.h"
+#include "shell/Commands.h"
+
+namespace shell {
+
+std::u16string Main::DisplayName;
+std::int32_t Main::BrowserDialogId = 0;
+Main* Main::Instance = nullptr;
+
+void Main::EnsureInitialized() {
+    static std::once_flag once;
+    std::call_once(once, &Main::InitializeStatics);
+}
+
+void Main::InitializeStatics() {
+    DisplayName = u"Redis";
+    BrowserDialogId = 0;
+    Instance = new Main();  // lives until the process ends, as the editor's callbacks may
+    framework::SetNativeName(framework::NewNativeString(DisplayName));
+}
+
+void Main::OnSetInfo() {
+    framework::MenuTable& menu = framework::MenuTable::Instance();
+    menu.AddCommand(u"Show dialog", [] { Main::Instance->ShowDialogCommand(); }, {0, 1, 0, 0x79}, false);
+    menu.AddCommand(u"-", nullptr, {}, false);
+    menu.AddCommand(u"About", &AboutCommand, {1, 0, 1, 0x7B}, false);
+    menu.AddCommand(u"Open settings file", &OpenSettingsFileCommand, {0, 1, 0, 0x74}, false);
+}
+
+void Main::OnBeNotified(const host::Notification& notification) {
+    // Whole 64-bit handles; the main window is read afresh every time.
+    if (notification.nmhdr.hwndFrom != framework::StoredNppData().NppHandle) return;
+    switch (notification.nmhdr.code) {
+        case host::NPPN_TBMODIFICATION:
+            framework::MenuTable::Instance().RefreshCommandIds();
+            break;
+        case host::NPPN_SHUTDOWN:
+            OnShutdown();
+            break;
+        default:
+            break;
+    }
+}
+
+void Main::OnShutdown() {
+    framework::MenuTable::Instance().FreeNativeTable();
+    framework::SetNativeName(nullptr);
+}
+
+void Main::ShowDialogCommand() {}
+
+}  // namespace shell

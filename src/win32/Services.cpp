@@ -1,0 +1,31 @@
+#include "win32/Services.h"
+
+#include <windows.h>
+
+#include "framework/EditorGateway.h"
+#include "win32/LocalHeap.h"
+#include "win32/MessageBoxDialogs.h"
+#include "win32/WindowsCodePages.h"
+#include "win32/WindowsShell.h"
+#include "win32/WindowsVersionInfo.h"
+
+namespace win32 {
+
+void InstallServices() noexcept {
+    static LocalHeap heap;
+    static MessageBoxDialogs dialogs;
+    static WindowsCodePages codePages;
+    static WindowsVersionInfo versionInfo;
+    static WindowsShell shell;
+    platform::Service<platform::NativeHeap>::Install(&heap);
+    platform::Service<platform::Dialogs>::Install(&dialogs);
+    platform::Service<platform::CodePages>::Install(&codePages);
+    platform::Service<platform::VersionInfo>::Install(&versionInfo);
+    platform::Service<platform::Shell>::Install(&shell);
+    framework::EditorGateway::Install([](host::Hwnd window, std::uint32_t message, host::WParam wParam,
+                                         host::LParam lParam) -> host::LResult {
+        return SendMessageW(static_cast<HWND>(window), message, wParam, lParam);
+    });
+}
+
+}  // namespace win32

@@ -1,0 +1,90 @@
+// editor-sim: a stand-in for Notepad++ that loads plugins\Corvane\Corvane.dll
+// from its own folder and hosts it as the editor does.
+//
+//   editor-sim.exe                      run interactively
+//   editor-sim.exe --script FILE|-      run the commands of FILE (or standard input), print what was seen
+//   --plugin PATH                       load another DLL
+//   --plugins-dir DIR, --config-dir DIR answers to the plug-in home and config folder queries
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "EditorSim.h"
+#include "Script.h"
+
+namespace {
+
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L"\\/"));
+}
+
+std::string Narrow(const std::wstring& text) {
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(bytes > 0 ? bytes - 1 : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), bytes, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    sim::Folders folders;
+    folders.program = ProgramFolder();
+    folders.plugins = folders.program + L"\\plugins";
+    std::wstring plugin;
+    std::wstring scriptPath;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::wstring option = argv[i];
+        if (option == L"--script") scriptPath = argv[i + 1];
+        else if (option == L"--plugin") plugin = argv[i + 1];
+        else if (option == L"--plugins-dir") folders.plugins = argv[i + 1];
+        else if (option == L"--config-dir") folders.config = argv[i + 1];
+        else {
+            fprintf(stderr, "unknown option %s\n", Narrow(option).c_str());
+            return 2;
+        }
+    }
+    if (folders.config.empty()) folders.config = folders.plugins + L"\\Config";
+    if (plugin.empty()) plugin = folders.program + L"\\plugins\\Corvane\\Corvane.dll";
+    CreateDirectoryW(folders.plugins.c_str(), nullptr);
+    CreateDirectoryW(folders.config.c_str(), nullptr);
+
+    sim::EditorSim editor(GetModuleHandleW(nullptr), folders);
+    std::wstring error;
+    if (!editor.LoadPlugin(plugin, error)) {
+        fprintf(stderr, "editor-sim: %s\n", Narrow(error).c_str());
+        return 1;
+    }
+
+    std::thread runner;
+    int failures = 0;
+    if (!scriptPath.empty()) {
+        runner = std::thread([&] {
+            sim::Script script(editor);
+            sim::RegisterCoreCommands(script);
+            if (scriptPath == L"-") {
+                failures = script.Run(std::cin);
+            } else {
+                std::ifstream file(Narrow(scriptPath));
+                if (!file) {
+                    fprintf(stderr, "editor-sim: cannot read %s\n", Narrow(scriptPath).c_str());
+                    failures = 1;
+                    PostMessageW(editor.MainWindow(), WM_CLOSE, 0, 0);
+                    return;
+                }
+                failures = script.Run(file);
+            }
+        });
+    }
+    const int status = editor.RunMessageLoop();
+    if (runner.joinable()) runner.join();
+    // What happened after the script's last look, shutdown included.
+    fputs(Narrow(editor.TakeMessageLog(true) + L"editor closed\n").c_str(), stdout);
+    return failures > 0 ? 3 : status;
+}
