@@ -23,7 +23,8 @@ ConnectionSettings SettingsFor(const ConnectionConfiguration& configuration, con
     if (settings.password) settings.user = given(configuration.user);
     settings.clientName = given(configuration.name);
     settings.resp3 = configuration.protocol == Protocol::Resp3;
-    settings.database = configuration.EffectiveDefaultDatabase();
+    // A proxy in front of many servers has no databases to switch to.
+    settings.database = configuration.EffectiveProxy() == ProxyKind::None ? configuration.EffectiveDefaultDatabase() : 0;
     if (configuration.version) settings.assumedVersion = *configuration.version;
     settings.keepAliveSeconds = configuration.keepAlive.value_or(0);
     settings.commandRenames = configuration.commandRenames;
