@@ -66,9 +66,11 @@ public:
     explicit SocketTransport(int fd) : fd_(fd) {}
     ~SocketTransport() override { ::close(fd_); }
 
+    // The socket blocks, so that a read is one call; a send never blocks, so
+    // that it can give up at its deadline.
     void Send(std::string_view bytes, Clock::time_point deadline) override {
         while (!bytes.empty()) {
-            const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (sent > 0) {
                 bytes.remove_prefix(static_cast<std::size_t>(sent));
             } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -82,13 +84,9 @@ public:
 
     std::size_t Receive(char* buffer, std::size_t capacity) override {
         for (;;) {
-            const ssize_t received = ::recv(fd_, buffer, capacity, 0);
+            const ssize_t received = ::recv(fd_, buffer, capacity, 0);  // Shutdown wakes it
             if (received >= 0) return static_cast<std::size_t>(received);
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                Wait(fd_, POLLIN, -1);  // Shutdown wakes this wait
-            } else if (errno != EINTR) {
-                throw ServerConnectionError(ErrorText(errno));
-            }
+            if (errno != EINTR) throw ServerConnectionError(ErrorText(errno));
         }
     }
 
@@ -98,16 +96,20 @@ private:
     int fd_;
 };
 
-// Starts a non-blocking connect and waits for it until the deadline; the socket
-// stays non-blocking, as the transport expects.
+// Connects without blocking past the deadline, then makes the socket blocking
+// as the transport expects.
 void ConnectBefore(int fd, const sockaddr* address, socklen_t length, Clock::time_point deadline) {
-    if (::connect(fd, address, length) == 0) return;
-    if (errno != EINPROGRESS && errno != EAGAIN && errno != EINTR) throw ServerConnectionError(ErrorText(errno));
-    if (!Wait(fd, POLLOUT, MillisecondsUntil(deadline))) throw ServerConnectionError("connect timed out");
-    int error = 0;
-    socklen_t size = sizeof error;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
-    if (error != 0) throw ServerConnectionError(ErrorText(error));
+    if (::connect(fd, address, length) != 0) {
+        if (errno != EINPROGRESS && errno != EAGAIN && errno != EINTR) throw ServerConnectionError(ErrorText(errno));
+        if (!Wait(fd, POLLOUT, MillisecondsUntil(deadline))) throw ServerConnectionError("connect timed out");
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+        if (error != 0) throw ServerConnectionError(ErrorText(error));
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw ServerConnectionError("cannot make the socket blocking: " + ErrorText(errno));
 }
 
 int OpenSocket(int family) {

@@ -17,6 +17,11 @@ namespace {
 // One read takes at most this much: replies are small, values are not.
 constexpr std::size_t readChunk = 64 * 1024;
 
+// A waiter first watches for its reply this long before it sleeps: most
+// replies come sooner, and handing one over without waking a sleeping thread
+// spares a round trip a good part of its time.
+constexpr auto spinBeforeSleeping = std::chrono::microseconds(50);
+
 std::string Upper(std::string_view text) {
     std::string upper(text);
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -362,6 +367,7 @@ void Connection::Shutdown() noexcept {
 struct ReplySlot::Shared {
     std::mutex mutex;
     std::condition_variable filled;
+    std::atomic<bool> ready{false};  // done, readable without the mutex
     bool done = false;
     std::exception_ptr failure;
     Reply reply;
@@ -377,11 +383,14 @@ Completion ReplySlot::Completer() const {
             shared->reply = std::move(reply);
             shared->done = true;
         }
+        shared->ready.store(true, std::memory_order_release);
         shared->filled.notify_all();
     };
 }
 
 Reply ReplySlot::Wait(PendingRequest& request, Clock::time_point deadline) {
+    const auto spinUntil = std::min(deadline, Clock::now() + spinBeforeSleeping);
+    while (!shared_->ready.load(std::memory_order_acquire) && Clock::now() < spinUntil) std::this_thread::yield();
     std::unique_lock lock(shared_->mutex);
     if (!shared_->filled.wait_until(lock, deadline, [&] { return shared_->done; })) {
         lock.unlock();

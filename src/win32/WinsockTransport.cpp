@@ -115,13 +115,14 @@ public:
     std::size_t Receive(char* buffer, std::size_t capacity) override {
         const int size = static_cast<int>(std::min<std::size_t>(capacity, INT_MAX));
         for (;;) {
+            // Replies come after a wait far more often than not: wait first.
             if (stopped_) return 0;
+            if (!Wait(socket_, false, readSliceMs)) continue;
             const int received = ::recv(socket_, buffer, size, 0);
             if (received >= 0) return static_cast<std::size_t>(received);
             const int error = ::WSAGetLastError();
             if (stopped_) return 0;  // the stream was shut down under the wait
             if (error != WSAEWOULDBLOCK) throw ServerConnectionError(ErrorText(error));
-            Wait(socket_, false, readSliceMs);
         }
     }
 
