@@ -3,7 +3,6 @@
 // previous reply is in, as the panel does. The server's port comes in
 // CORVANE_REDIS_PORT (run-redis-bench starts the server).
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <memory>
 #include <string>

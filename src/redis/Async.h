@@ -52,8 +52,12 @@ public:
 
     // The first completion wins; later ones are ignored. Both return whether
     // this call completed the request.
-    bool SetValue(T value) { return Finish([&](auto& s) { s.value.emplace(std::move(value)); }); }
-    bool SetError(std::exception_ptr error) { return Finish([&](auto& s) { s.error = std::move(error); }); }
+    bool SetValue(T value) {
+        return Finish([&](auto& s) { s.value.emplace(std::move(value)); });
+    }
+    bool SetError(std::exception_ptr error) {
+        return Finish([&](auto& s) { s.error = std::move(error); });
+    }
     bool Done() const {
         std::lock_guard lock(state_->mutex);
         return state_->done;

@@ -111,8 +111,8 @@ struct Connection::State {
 
     std::mutex fifoMutex;
     std::deque<std::shared_ptr<PendingRequest::Data>> fifo;  // guarded by fifoMutex
-    bool lost = false;                                        // guarded by fifoMutex
-    std::string lossMessage;                                  // guarded by fifoMutex
+    bool lost = false;                                       // guarded by fifoMutex
+    std::string lossMessage;                                 // guarded by fifoMutex
     std::atomic<bool> closing{false};
 
     std::string WireName(std::string_view command) const {
@@ -167,7 +167,8 @@ struct Connection::State {
             message = lossMessage;
         }
         transport->Shutdown();
-        for (const auto& request : orphans) request->Finish(std::make_exception_ptr(ServerConnectionError(message)), {});
+        for (const auto& request : orphans)
+            request->Finish(std::make_exception_ptr(ServerConnectionError(message)), {});
     }
 };
 
@@ -217,7 +218,8 @@ void Connection::Handshake(const ConnectionSettings& settings, Clock::time_point
     bool authenticated = false;
     if (settings.resp3) {
         std::vector<std::string> arguments = {"3"};
-        if (settings.password) arguments.insert(arguments.end(), {"AUTH", settings.user.value_or("default"), *settings.password});
+        if (settings.password)
+            arguments.insert(arguments.end(), {"AUTH", settings.user.value_or("default"), *settings.password});
         const Reply hello = call("HELLO", std::move(arguments));
         if (!hello.IsError()) {
             told = VersionFromHello(hello);
@@ -247,8 +249,8 @@ void Connection::Handshake(const ConnectionSettings& settings, Clock::time_point
     if (settings.database != 0) steps.push_back({"SELECT", {std::to_string(settings.database)}, true});
     if (!told && IsAvailable("INFO")) steps.push_back({"INFO", {"server"}, false});
     std::vector<std::pair<ReplySlot, std::shared_ptr<PendingRequest>>> sent;
-    const auto timeout = std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()),
-                                  std::chrono::milliseconds(1));
+    const auto timeout =
+        std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()), std::chrono::milliseconds(1));
     for (auto& step : steps) {
         ReplySlot slot;
         auto request = Send(step.command, std::move(step.arguments), anyDatabase, timeout, slot.Completer());
@@ -284,8 +286,7 @@ bool Connection::IsAvailable(std::string_view command) const {
 }
 
 std::shared_ptr<PendingRequest> Connection::Send(std::string_view command, std::vector<std::string> arguments,
-                                                 int database, std::chrono::milliseconds timeout,
-                                                 Completion complete) {
+                                                 int database, std::chrono::milliseconds timeout, Completion complete) {
     State& state = *state_;
     const std::string wireName = state.WireName(command);
     auto request = std::make_shared<PendingRequest::Data>();
@@ -310,7 +311,8 @@ std::shared_ptr<PendingRequest> Connection::Send(std::string_view command, std::
         select->deadline = request->deadline;
         select->complete = [weak = std::weak_ptr<State>(state_), number](std::exception_ptr failure, Reply reply) {
             if (!failure && !reply.IsError()) return;
-            if (auto owner = weak.lock()) owner->Lose("SELECT " + number + " failed" + (failure ? "" : ": " + reply.Text()));
+            if (auto owner = weak.lock())
+                owner->Lose("SELECT " + number + " failed" + (failure ? "" : ": " + reply.Text()));
         };
         state.currentDatabase = database;
     }

@@ -14,19 +14,32 @@ constexpr std::size_t describedBytes = 64;
 
 const char* ReplyTypeName(ReplyType type) noexcept {
     switch (type) {
-        case ReplyType::SimpleString: return "SimpleString";
-        case ReplyType::BulkString: return "BulkString";
-        case ReplyType::VerbatimString: return "VerbatimString";
-        case ReplyType::Error: return "Error";
-        case ReplyType::Integer: return "Integer";
-        case ReplyType::Double: return "Double";
-        case ReplyType::Boolean: return "Boolean";
-        case ReplyType::BigNumber: return "BigNumber";
-        case ReplyType::Nil: return "Nil";
-        case ReplyType::Array: return "Array";
-        case ReplyType::Set: return "Set";
-        case ReplyType::Map: return "Map";
-        case ReplyType::Push: return "Push";
+        case ReplyType::SimpleString:
+            return "SimpleString";
+        case ReplyType::BulkString:
+            return "BulkString";
+        case ReplyType::VerbatimString:
+            return "VerbatimString";
+        case ReplyType::Error:
+            return "Error";
+        case ReplyType::Integer:
+            return "Integer";
+        case ReplyType::Double:
+            return "Double";
+        case ReplyType::Boolean:
+            return "Boolean";
+        case ReplyType::BigNumber:
+            return "BigNumber";
+        case ReplyType::Nil:
+            return "Nil";
+        case ReplyType::Array:
+            return "Array";
+        case ReplyType::Set:
+            return "Set";
+        case ReplyType::Map:
+            return "Map";
+        case ReplyType::Push:
+            return "Push";
     }
     return "Unknown";
 }
@@ -59,8 +72,7 @@ Reply Reply::Aggregate(ReplyType type, std::vector<Reply> elements) {
 }
 
 bool Reply::IsAggregate() const noexcept {
-    return type_ == ReplyType::Array || type_ == ReplyType::Set || type_ == ReplyType::Map ||
-           type_ == ReplyType::Push;
+    return type_ == ReplyType::Array || type_ == ReplyType::Set || type_ == ReplyType::Map || type_ == ReplyType::Push;
 }
 
 std::int64_t Reply::Integer() const {

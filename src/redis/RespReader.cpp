@@ -17,10 +17,14 @@ constexpr std::int64_t reservedElements = 16;
 
 ReplyType AggregateType(char type) {
     switch (type) {
-        case '~': return ReplyType::Set;
-        case '%': return ReplyType::Map;
-        case '>': return ReplyType::Push;
-        default: return ReplyType::Array;
+        case '~':
+            return ReplyType::Set;
+        case '%':
+            return ReplyType::Map;
+        case '>':
+            return ReplyType::Push;
+        default:
+            return ReplyType::Array;
     }
 }
 
@@ -119,9 +123,15 @@ RespReader::Step RespReader::ReadValue(std::optional<Reply>& value) {
     const char type = line->front();
     const std::string_view body = line->substr(1);
     switch (type) {
-        case '+': value = Reply::SimpleString(std::string(body)); return Step::Value;
-        case '-': value = Reply::Error(std::string(body)); return Step::Value;
-        case ':': value = Reply::Integer(ParseInteger(body, "integer")); return Step::Value;
+        case '+':
+            value = Reply::SimpleString(std::string(body));
+            return Step::Value;
+        case '-':
+            value = Reply::Error(std::string(body));
+            return Step::Value;
+        case ':':
+            value = Reply::Integer(ParseInteger(body, "integer"));
+            return Step::Value;
         case '_':
             if (!body.empty()) Fail("null with a body");
             value = Reply::Nil();
@@ -161,8 +171,10 @@ RespReader::Step RespReader::ReadValue(std::optional<Reply>& value) {
         case '~':
         case '%':
         case '|':
-        case '>': return StartAggregate(type, body, value);
-        default: Fail("unknown reply type " + Hex(type));
+        case '>':
+            return StartAggregate(type, body, value);
+        default:
+            Fail("unknown reply type " + Hex(type));
     }
 }
 
@@ -176,13 +188,17 @@ RespReader::Step RespReader::ReadBulkBody(std::optional<Reply>& value) {
     const char type = bulk_->type;
     bulk_.reset();
     switch (type) {
-        case '!': value = Reply::Error(std::move(bytes)); break;
+        case '!':
+            value = Reply::Error(std::move(bytes));
+            break;
         case '=':
             // Three letters of format and a colon ("txt:") come before the text.
             if (bytes.size() < 4 || bytes[3] != ':') Fail("verbatim string without its format");
             value = Reply::VerbatimString(bytes.substr(4));
             break;
-        default: value = Reply::BulkString(std::move(bytes)); break;
+        default:
+            value = Reply::BulkString(std::move(bytes));
+            break;
     }
     return Step::Value;
 }

@@ -22,21 +22,21 @@ Async<T> SendKeyCommand(const std::shared_ptr<SessionCore>& core, int database, 
     AsyncSource<T> source(core->CompletionExecutor());
     Async<T> result(source);
     auto connection = core->AnyConnection(command);
-    connection->Send(command, {*key}, database, core->AsyncTimeout(),
-                     [source, read, request = std::string(command) + " " + *key](std::exception_ptr failure,
-                                                                                 Reply reply) mutable {
-                         if (!failure && reply.IsError())
-                             failure = std::make_exception_ptr(ServerReplyError(std::move(reply).Text()));
-                         if (failure) {
-                             source.SetError(std::move(failure));
-                             return;
-                         }
-                         try {
-                             source.SetValue(read(std::move(reply), request));
-                         } catch (const ServerConnectionError&) {
-                             source.SetError(std::current_exception());
-                         }
-                     });
+    connection->Send(
+        command, {*key}, database, core->AsyncTimeout(),
+        [source, read, request = std::string(command) + " " + *key](std::exception_ptr failure, Reply reply) mutable {
+            if (!failure && reply.IsError())
+                failure = std::make_exception_ptr(ServerReplyError(std::move(reply).Text()));
+            if (failure) {
+                source.SetError(std::move(failure));
+                return;
+            }
+            try {
+                source.SetValue(read(std::move(reply), request));
+            } catch (const ServerConnectionError&) {
+                source.SetError(std::current_exception());
+            }
+        });
     return result;
 }
 
@@ -71,13 +71,14 @@ Async<std::optional<UtcMilliseconds>> Database::KeyExpireTimeAsync(const std::op
 }
 
 Async<std::optional<Bytes>> Database::StringGetAsync(const std::optional<Bytes>& key) {
-    return SendKeyCommand<std::optional<Bytes>>(core_, number_, "GET", key, [](Reply reply, const std::string& request) {
-        if (reply.IsNil()) return std::optional<Bytes>();
-        const auto type = reply.Type();
-        if (type != ReplyType::BulkString && type != ReplyType::SimpleString && type != ReplyType::VerbatimString)
-            throw Unexpected(request, reply);
-        return std::optional<Bytes>(std::move(reply).Text());
-    });
+    return SendKeyCommand<std::optional<Bytes>>(
+        core_, number_, "GET", key, [](Reply reply, const std::string& request) {
+            if (reply.IsNil()) return std::optional<Bytes>();
+            const auto type = reply.Type();
+            if (type != ReplyType::BulkString && type != ReplyType::SimpleString && type != ReplyType::VerbatimString)
+                throw Unexpected(request, reply);
+            return std::optional<Bytes>(std::move(reply).Text());
+        });
 }
 
 ServerSession::ServerSession(std::shared_ptr<SessionCore> core) : core_(std::move(core)) {}
@@ -87,8 +88,7 @@ ServerSession::~ServerSession() { Close(); }
 Server ServerSession::SelectServer(std::string_view addressText) {
     const auto endpoint = ParseEndpoint(addressText);  // the whole text, untrimmed, and no default port
     if (!endpoint)
-        throw ConfigurationError("The specified host and port could not be parsed: " +
-                                 MaskSecrets(addressText));
+        throw ConfigurationError("The specified host and port could not be parsed: " + MaskSecrets(addressText));
     const ProxyKind proxy = core_->Configuration().EffectiveProxy();
     if (IsMultiplexingProxy(proxy))
         throw ConfigurationError("The server API is not available via " + std::string(ProxyKindName(proxy)));

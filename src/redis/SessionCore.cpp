@@ -24,7 +24,8 @@ ConnectionSettings SettingsFor(const ConnectionConfiguration& configuration, con
     settings.clientName = given(configuration.name);
     settings.resp3 = configuration.protocol == Protocol::Resp3;
     // A proxy in front of many servers has no databases to switch to.
-    settings.database = configuration.EffectiveProxy() == ProxyKind::None ? configuration.EffectiveDefaultDatabase() : 0;
+    settings.database =
+        configuration.EffectiveProxy() == ProxyKind::None ? configuration.EffectiveDefaultDatabase() : 0;
     if (configuration.version) settings.assumedVersion = *configuration.version;
     settings.keepAliveSeconds = configuration.keepAlive.value_or(0);
     settings.commandRenames = configuration.commandRenames;
@@ -55,16 +56,18 @@ void RefuseUnsupported(const ConnectionConfiguration& configuration) {
 std::string ConnectFailureMessage(const std::exception_ptr& authentication, const std::string& lastError) {
     std::string message = "It was not possible to connect to the redis server(s).";
     if (authentication) {
-        message += " There was an authentication failure; check that passwords (or client certificates) are "
-                   "configured correctly: (";
+        message +=
+            " There was an authentication failure; check that passwords (or client certificates) are "
+            "configured correctly: (";
         try {
             std::rethrow_exception(authentication);
         } catch (const std::exception& e) {
             message.append(base::KindNameOf(e)).append(") ").append(e.what());
         }
     } else {
-        message += " Connecting is not possible right now; with abortConnect=false the client would go on retrying "
-                   "until it can connect.";
+        message +=
+            " Connecting is not possible right now; with abortConnect=false the client would go on retrying "
+            "until it can connect.";
     }
     if (!lastError.empty()) message.append(" ").append(Trimmed(lastError));
     return message;

@@ -1,18 +1,17 @@
 #include "win32/WinsockTransport.h"
 
-// clang-format off: winsock2.h must come before windows.h.
+#include <windows.h>
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include <afunix.h>
-#include <mstcpip.h>
-#include <windows.h>
-// clang-format on
 
+#include <afunix.h>
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <mstcpip.h>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -34,16 +33,16 @@ constexpr long readSliceMs = 100;
 
 std::string ErrorText(int error) {
     wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string message;
     if (length > 0 && text != nullptr) {
         message = base::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
         ::LocalFree(text);
     }
-    while (!message.empty() && (message.back() == '\r' || message.back() == '\n' || message.back() == ' ' ||
-                                message.back() == '.'))
+    while (!message.empty() &&
+           (message.back() == '\r' || message.back() == '\n' || message.back() == ' ' || message.back() == '.'))
         message.pop_back();
     return message.empty() ? "Winsock error " + std::to_string(error) : message;
 }

@@ -1,11 +1,10 @@
-#include "redis/Connection.h"
-
 #include <gtest/gtest.h>
 
 #include <future>
 #include <thread>
 
 #include "posix/SocketTransport.h"
+#include "redis/Connection.h"
 #include "support/redis/ScriptedServer.h"
 
 namespace redis {
@@ -77,7 +76,8 @@ TEST(ConnectionHandshake, SendsWhatTheSettingsAsk) {
         {"defaults", plain, {{"INFO", "server"}}},
         {"password", password, {{"AUTH", "s3cret"}, {"INFO", "server"}}},
         {"user and password", user, {{"AUTH", "alice", "s3cret"}, {"INFO", "server"}}},
-        {"RESP3 with everything", resp3,
+        {"RESP3 with everything",
+         resp3,
          {{"HELLO", "3", "AUTH", "alice", "s3cret"}, {"CLIENT", "SETNAME", "browser"}, {"SELECT", "2"}}},
         {"RESP3 without credentials", resp3Anonymous, {{"HELLO", "3"}}},
     };
@@ -94,9 +94,8 @@ TEST(ConnectionHandshake, SendsWhatTheSettingsAsk) {
 
 TEST(ConnectionHandshake, LearnsOrAssumesTheServerVersion) {
     // An old server answers INFO with its version.
-    ScriptedServer old([](const Request& r) -> std::optional<Action> {
-        return ScriptedServer::StandardAnswer(r, "2.6.17");
-    });
+    ScriptedServer old(
+        [](const Request& r) -> std::optional<Action> { return ScriptedServer::StandardAnswer(r, "2.6.17"); });
     EXPECT_EQ(Open(SettingsFor(old))->Version(), (ServerVersion{2, 6, 17, 0}));
 
     // A server without RESP3 refuses HELLO; the handshake goes on in RESP2.
@@ -132,7 +131,8 @@ TEST(ConnectionHandshake, RecordsRefusedOrDemandedCredentialsAsAuthenticationFai
         {"wrong password", true, false, "AUTH", "WRONGPASS invalid username-password pair or user is disabled."},
         {"password not configured", true, false, "AUTH", "ERR AUTH <password> called without any password configured"},
         {"password demanded", false, false, "INFO", "NOAUTH Authentication required."},
-        {"password demanded of HELLO", false, true, "HELLO", "NOAUTH HELLO must be called with the client already authenticated"},
+        {"password demanded of HELLO", false, true, "HELLO",
+         "NOAUTH HELLO must be called with the client already authenticated"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,15 +218,16 @@ TEST(ConnectionRequests, ATimedOutRequestKeepsItsPlaceAndItsLateReplyIsDropped) 
     connection->FailOverdue(Clock::now());  // not yet overdue
     EXPECT_EQ(slow.future.wait_for(0s), std::future_status::timeout);
     connection->FailOverdue(Clock::now() + 51ms);
-    EXPECT_EQ(slow.Get(), "ServerTimeoutError: No reply to GET from 127.0.0.1:" + std::to_string(server.Port()) +
-                              " within 50 ms");
+    EXPECT_EQ(slow.Get(),
+              "ServerTimeoutError: No reply to GET from 127.0.0.1:" + std::to_string(server.Port()) + " within 50 ms");
     connection->Send("GET", {"b"}, Connection::anyDatabase, 5s, next.Completer());
     EXPECT_EQ(next.Get(), "BulkString: value of b");
 }
 
 TEST(ConnectionRequests, ErrorRepliesAndUnexpectedTypesComeBackAsReplies) {
     ScriptedServer server([](const Request& r) -> std::optional<Action> {
-        if (Upper(r[0]) == "LPUSH") return Action::Send(ErrorText("WRONGTYPE Operation against a key holding the wrong kind of value"));
+        if (Upper(r[0]) == "LPUSH")
+            return Action::Send(ErrorText("WRONGTYPE Operation against a key holding the wrong kind of value"));
         if (Upper(r[0]) == "PEXPIRETIME") return Action::Send(ArrayOf({Bulk("x")}));
         return std::nullopt;
     });

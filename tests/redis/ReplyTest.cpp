@@ -1,10 +1,9 @@
-#include "redis/Reply.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
+#include "redis/Reply.h"
 #include "redis/RespReader.h"
 #include "redis/RespWriter.h"
 

@@ -1,10 +1,10 @@
-#include "redis/RespReader.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "redis/RespReader.h"
 
 namespace redis {
 namespace {
@@ -37,8 +37,8 @@ const std::vector<WireCase>& WireCases() {
         {"empty array", "*0\r\n", Array({})},
         {"nested array with nil", "*2\r\n*1\r\n$-1\r\n*0\r\n", Array({Array({Reply::Nil()}), Array({})})},
         {"map", "%2\r\n+a\r\n:1\r\n+b\r\n:2\r\n",
-         Reply::Aggregate(ReplyType::Map, {Reply::SimpleString("a"), Reply::Integer(1), Reply::SimpleString("b"),
-                                           Reply::Integer(2)})},
+         Reply::Aggregate(ReplyType::Map,
+                          {Reply::SimpleString("a"), Reply::Integer(1), Reply::SimpleString("b"), Reply::Integer(2)})},
         {"set", "~2\r\n$1\r\nx\r\n$1\r\ny\r\n", Reply::Aggregate(ReplyType::Set, {Bulk("x"), Bulk("y")})},
         {"push", ">2\r\n$10\r\ninvalidate\r\n*0\r\n",
          Reply::Aggregate(ReplyType::Push, {Bulk("invalidate"), Array({})})},

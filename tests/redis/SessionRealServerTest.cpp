@@ -176,8 +176,8 @@ TEST_F(RealServerSession, ReadsExpiryTimesValuesAndSizes) {
 }
 
 TEST_F(RealServerSession, SpeaksResp3InItsDefaultDatabase) {
-    server_->Pipeline({{"SELECT", "2"}, {"SET", "in-two", "2"}, {"SET", "also-two", "22"}, {"SELECT", "0"},
-                       {"SET", "in-zero", "0"}});
+    server_->Pipeline(
+        {{"SELECT", "2"}, {"SET", "in-two", "2"}, {"SET", "also-two", "22"}, {"SELECT", "0"}, {"SET", "in-zero", "0"}});
     const long long hellos = Calls(*server_, "hello");
     auto session = OpenSession("127.0.0.1:" + Port() + ",protocol=3,defaultDatabase=2");
     EXPECT_EQ(Calls(*server_, "hello"), hellos + 1);
@@ -238,9 +238,8 @@ protected:
 RedisProcess* PasswordServerSession::server_ = nullptr;
 
 TEST_F(PasswordServerSession, OpensWithTheRightCredentials) {
-    for (const std::string options :
-         {",password=s3cr3t-pw", ",user=alice,password=alice-pw", ",protocol=3,password=s3cr3t-pw",
-          ",protocol=3,user=alice,password=alice-pw"}) {
+    for (const std::string options : {",password=s3cr3t-pw", ",user=alice,password=alice-pw",
+                                      ",protocol=3,password=s3cr3t-pw", ",protocol=3,user=alice,password=alice-pw"}) {
         SCOPED_TRACE(options);
         auto session = OpenSession(Address() + options);
         EXPECT_EQ(session->DefaultDatabase().StringGetAsync("k").Get(), "v");

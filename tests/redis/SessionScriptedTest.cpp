@@ -67,9 +67,9 @@ TEST_F(SessionScripted, ScansPageByPageOneAheadKeepingOrderAndDuplicates) {
     while (auto key = keys.Next()) rest.push_back(*key);
     EXPECT_EQ(rest, (std::vector<Bytes>{"b", "a", "c", "d", "a"}));
     EXPECT_EQ(keys.Next(), std::nullopt);
-    EXPECT_EQ(server.Requests("SCAN"), (std::vector<Request>{{"SCAN", "0", "COUNT", "250"},
-                                                             {"SCAN", "17", "COUNT", "250"},
-                                                             {"SCAN", "42", "COUNT", "250"}}));
+    EXPECT_EQ(server.Requests("SCAN"),
+              (std::vector<Request>{
+                  {"SCAN", "0", "COUNT", "250"}, {"SCAN", "17", "COUNT", "250"}, {"SCAN", "42", "COUNT", "250"}}));
 }
 
 TEST_F(SessionScripted, ListsWithKeysWhereScanIsMissingOrDisabled) {
@@ -121,10 +121,12 @@ TEST_F(SessionScripted, RepliesBecomeResultsOrTheRightFailures) {
         {"PEXPIRETIME", "_\r\n", "none"},
         {"PEXPIRETIME", ":0\r\n", "0"},
         {"PEXPIRETIME", ":1700000000123\r\n", "1700000000123"},
-        {"PEXPIRETIME", "-ERR unknown command 'PEXPIRETIME'\r\n", "ServerReplyError: ERR unknown command 'PEXPIRETIME'"},
+        {"PEXPIRETIME", "-ERR unknown command 'PEXPIRETIME'\r\n",
+         "ServerReplyError: ERR unknown command 'PEXPIRETIME'"},
         {"PEXPIRETIME", "+OK\r\n", "ServerConnectionError: Unexpected response to PEXPIRETIME k: SimpleString: OK"},
         {"PEXPIRETIME", "$2\r\n12\r\n", "ServerConnectionError: Unexpected response to PEXPIRETIME k: BulkString: 12"},
-        {"PEXPIRETIME", "*1\r\n:1\r\n", "ServerConnectionError: Unexpected response to PEXPIRETIME k: Array: 1 element"},
+        {"PEXPIRETIME", "*1\r\n:1\r\n",
+         "ServerConnectionError: Unexpected response to PEXPIRETIME k: Array: 1 element"},
         {"GET", "$0\r\n\r\n", "value "},
         {"GET", "$-1\r\n", "none"},
         {"GET", ":5\r\n", "ServerConnectionError: Unexpected response to GET k: Integer: 5"},
@@ -176,10 +178,10 @@ TEST_F(SessionScripted, ADroppedConnectionFailsEveryPendingRequest) {
     auto first = db.StringGetAsync("one");
     auto second = db.KeyExpireTimeAsync("two");
     auto last = db.StringGetAsync("last");
-    for (const std::string& failure : {FailureOf([&] { first.Get(); }), FailureOf([&] { second.Get(); }),
-                                       FailureOf([&] { last.Get(); })}) {
-        EXPECT_EQ(failure, "ServerConnectionError: The connection to " + AddressOf(server) +
-                               " was lost: closed by the server");
+    for (const std::string& failure :
+         {FailureOf([&] { first.Get(); }), FailureOf([&] { second.Get(); }), FailureOf([&] { last.Get(); })}) {
+        EXPECT_EQ(failure,
+                  "ServerConnectionError: The connection to " + AddressOf(server) + " was lost: closed by the server");
     }
     EXPECT_EQ(FailureOf([&] { session->SelectServer(AddressOf(server)).Execute("PING", {}); }),
               "ServerConnectionError: The connection to " + AddressOf(server) +
@@ -250,10 +252,13 @@ TEST_F(SessionScripted, TheConnectTimeOutBoundsEveryAttemptTogether) {
     const auto started = std::chrono::steady_clock::now();
     const std::string failure = FailureOf([&] { OpenSession(AddressOf(server) + ",connectTimeout=2000"); });
     const auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_EQ(failure, "ServerConnectionError: It was not possible to connect to the redis server(s). Connecting is "
-                       "not possible right now; with abortConnect=false the client would go on retrying until it "
-                       "can connect. " + AddressOf(server) + ": the handshake did not finish within the connect "
-                       "time-out");
+    EXPECT_EQ(failure,
+              "ServerConnectionError: It was not possible to connect to the redis server(s). Connecting is "
+              "not possible right now; with abortConnect=false the client would go on retrying until it "
+              "can connect. " +
+                  AddressOf(server) +
+                  ": the handshake did not finish within the connect "
+                  "time-out");
     EXPECT_GE(waited, 2000ms);
     EXPECT_LT(waited, 20s);  // the 2000 ms applied, not the default of 30000 ms
     EXPECT_EQ(server.ConnectionsAccepted(), 1);
@@ -330,8 +335,8 @@ TEST_F(SessionScripted, AwaitsResumeThroughTheCallersExecutor) {
     std::vector<bool> onUiThread;
     std::optional<Bytes> value;
     bool done = false;
-    [](std::string address, Executor executor, std::vector<bool>& onUi, std::thread::id ui,
-       std::optional<Bytes>& got, bool& finished) -> FireAndForget {
+    [](std::string address, Executor executor, std::vector<bool>& onUi, std::thread::id ui, std::optional<Bytes>& got,
+       bool& finished) -> FireAndForget {
         auto session = co_await OpenServerSession(address, executor);
         onUi.push_back(std::this_thread::get_id() == ui);
         auto db = session->DefaultDatabase();

@@ -1,5 +1,3 @@
-#include "posix/SocketTransport.h"
-
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -8,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "posix/SocketTransport.h"
 #include "redis/RedisErrors.h"
 #include "support/redis/RedisProcess.h"
 

@@ -1,11 +1,9 @@
 // The session as the DLL builds it, on Winsock, against the redis-server that
 // tests/support/with-redis starts beside this test (Wine cannot start it).
-// clang-format off: winsock2.h must come before afunix.h.
-#include <winsock2.h>
-#include <afunix.h>
-// clang-format on
 #include <gtest/gtest.h>
+#include <winsock2.h>
 
+#include <afunix.h>
 #include <algorithm>
 #include <cstdlib>
 
@@ -96,9 +94,10 @@ TEST_F(WinsockSession, SpeaksResp3InAnotherDatabase) {
 TEST_F(WinsockSession, NothingListeningFailsWithTheConnectMessage) {
     const std::string failure =
         FailureOf([] { OpenServerSession("127.0.0.1:1,connectRetry=1", InlineExecutor()).Get(); });
-    const std::string start = "ServerConnectionError: It was not possible to connect to the redis server(s). "
-                              "Connecting is not possible right now; with abortConnect=false the client would go "
-                              "on retrying until it can connect. 127.0.0.1:1: ";
+    const std::string start =
+        "ServerConnectionError: It was not possible to connect to the redis server(s). "
+        "Connecting is not possible right now; with abortConnect=false the client would go "
+        "on retrying until it can connect. 127.0.0.1:1: ";
     EXPECT_EQ(failure.substr(0, start.size()), start);
     EXPECT_GT(failure.size(), start.size());  // the system's reason follows
 }

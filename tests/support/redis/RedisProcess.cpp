@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -12,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <signal.h>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -58,8 +58,7 @@ std::vector<Reply> Exchange(int port, const std::vector<std::vector<std::string>
     const int fd = ConnectLoopback(port);
     if (fd < 0) throw std::runtime_error("cannot reach the test's redis-server");
     std::string out;
-    for (const auto& request : requests)
-        AppendRequest(out, request.front(), std::span(request).subspan(1));
+    for (const auto& request : requests) AppendRequest(out, request.front(), std::span(request).subspan(1));
     std::vector<Reply> replies;
     if (::send(fd, out.data(), out.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(out.size())) {
         RespReader reader;
@@ -87,10 +86,23 @@ RedisProcess::RedisProcess(std::vector<std::string> extraArguments) {
     // The port can be taken between our probe and the server's bind: try a few.
     for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
         port_ = FreeLoopbackPort();
-        std::vector<std::string> arguments = {"redis-server", "--port", std::to_string(port_), "--bind",
-                                              "127.0.0.1 -::1", "--save", "", "--appendonly", "no",
-                                              "--unixsocket", socketPath_, "--unixsocketperm", "700",
-                                              "--dir", directory_, "--daemonize", "no"};
+        std::vector<std::string> arguments = {"redis-server",
+                                              "--port",
+                                              std::to_string(port_),
+                                              "--bind",
+                                              "127.0.0.1 -::1",
+                                              "--save",
+                                              "",
+                                              "--appendonly",
+                                              "no",
+                                              "--unixsocket",
+                                              socketPath_,
+                                              "--unixsocketperm",
+                                              "700",
+                                              "--dir",
+                                              directory_,
+                                              "--daemonize",
+                                              "no"};
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
         std::vector<char*> argv;
         for (auto& argument : arguments) argv.push_back(argument.data());

@@ -4,8 +4,9 @@
 // under test, to seed data and read the server's state.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 #include <vector>
 
 #include "redis/Reply.h"
