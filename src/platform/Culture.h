@@ -5,10 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/Failure.h"
 #include "platform/Service.h"
 
 namespace platform {
 
+// A culture that cannot be set up, or a text or date it cannot handle.
+CORVANE_FAILURE_KIND(CultureError, base::Failure);
+
+// The symbols numbers are written and read with.
 struct NumberConventions {
     std::u16string decimalSeparator = u".";
     std::u16string groupSeparator = u",";
@@ -24,7 +29,9 @@ public:
     // A byte string whose plain byte order is the order of Compare; compute once, compare often.
     virtual std::string SortKey(std::u16string_view text) const = 0;
     virtual NumberConventions Numbers() const = 0;
-    // The culture's short date and short time patterns applied to the given fields.
+    // The culture's short date and short time patterns applied to the fields as
+    // given (month 1 to 12; no time-zone conversion). Throw CultureError for
+    // fields the culture's calendar cannot show.
     virtual std::u16string ShortDate(int year, int month, int day) const = 0;
     virtual std::u16string ShortTime(int hour, int minute, int second) const = 0;
 };

@@ -1,7 +1,9 @@
 #include "shell/Commands.h"
+#include "shell/IniFile.h"
 
 namespace shell {
 
-void OpenSettingsFileCommand() {}
+// The file is written when missing; the editor is asked to open it either way.
+void OpenSettingsFileCommand() { IniFile().OpenInEditor(); }
 
 }  // namespace shell

@@ -5,6 +5,8 @@
 #include "framework/EditorGateway.h"
 #include "win32/LocalHeap.h"
 #include "win32/MessageBoxDialogs.h"
+#include "win32/NlsCulture.h"
+#include "win32/Win32FileSystem.h"
 #include "win32/WindowsCodePages.h"
 #include "win32/WindowsShell.h"
 #include "win32/WindowsVersionInfo.h"
@@ -14,11 +16,15 @@ namespace win32 {
 void InstallServices() noexcept {
     static LocalHeap heap;
     static MessageBoxDialogs dialogs;
+    static NlsCulture culture;
+    static Win32FileSystem files;
     static WindowsCodePages codePages;
     static WindowsVersionInfo versionInfo;
     static WindowsShell shell;
     platform::Service<platform::NativeHeap>::Install(&heap);
     platform::Service<platform::Dialogs>::Install(&dialogs);
+    platform::Service<platform::Culture>::Install(&culture);
+    platform::Service<platform::FileSystem>::Install(&files);
     platform::Service<platform::CodePages>::Install(&codePages);
     platform::Service<platform::VersionInfo>::Install(&versionInfo);
     platform::Service<platform::Shell>::Install(&shell);

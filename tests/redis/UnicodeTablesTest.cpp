@@ -7,6 +7,7 @@
 
 #include "base/Utf.h"
 #include "redis/LetterCase.h"
+#include "base/WhiteSpace.h"
 #include "redis/WhiteSpace.h"
 
 namespace redis {
@@ -14,7 +15,7 @@ namespace {
 
 TEST(UnicodeTables, WhiteSpaceIsTheWhiteSpaceProperty) {
     for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
-        ASSERT_EQ(IsWhiteSpace(static_cast<char32_t>(c)), u_isUWhiteSpace(c) != 0) << std::hex << c;
+        ASSERT_EQ(base::IsWhiteSpace(static_cast<char32_t>(c)), u_isUWhiteSpace(c) != 0) << std::hex << c;
     }
 }
 

@@ -1,0 +1,168 @@
+#include "framework/SettingsBase.h"
+
+#include <algorithm>
+#include <exception>
+#include <initializer_list>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/Failure.h"
+#include "base/Utf.h"
+#include "framework/TextFile.h"
+#include "base/WhiteSpace.h"
+#include "platform/Dialogs.h"
+#include "platform/FileSystem.h"
+
+namespace framework {
+namespace {
+
+constexpr std::u16string_view kLineEnd = u"\r\n";
+constexpr std::u16string_view kDefaultSection = u"Misc";
+
+std::u16string Joined(std::initializer_list<std::u16string_view> parts) {
+    std::u16string text;
+    for (const std::u16string_view part : parts) text += part;
+    return text;
+}
+
+// The fixed beginning, two line breaks and the failure's message, captioned
+// with the failure's kind.
+void ShowFailure(const std::u16string& beginning, const std::exception& failure) {
+    platform::MessageBoxes().ShowMessage(Joined({beginning, u"\r\n\r\n", base::Utf8ToUtf16(failure.what())}),
+                                         base::Utf8ToUtf16(base::KindNameOf(failure)), platform::MessageIcon::Error,
+                                         platform::MessageOwner::None);
+}
+
+// Value texts by key, in the order in which the keys first came.
+class KeyTable {
+public:
+    void Add(std::u16string key, std::u16string value) {
+        if (!index_.try_emplace(key, entries_.size()).second) {
+            throw ArgumentException("An item with the same key has already been added. Key: " + base::Utf16ToUtf8(key));
+        }
+        entries_.emplace_back(std::move(key), std::move(value));
+    }
+    const std::vector<std::pair<std::u16string, std::u16string>>& Entries() const { return entries_; }
+
+private:
+    std::vector<std::pair<std::u16string, std::u16string>> entries_;
+    std::unordered_map<std::u16string, std::size_t> index_;
+};
+
+// The line cut at every separator, without the empty pieces.
+std::vector<std::u16string_view> Pieces(std::u16string_view line, char16_t separator) {
+    std::vector<std::u16string_view> pieces;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        const std::size_t end = std::min(line.find(separator, start), line.size());
+        if (end > start) pieces.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
+// A key line goes into the table; a line with fewer than two pieces (no
+// separator, or nothing on one side of it) is none.
+void ReadLine(std::u16string_view line, char16_t separator, KeyTable& table) {
+    const std::vector<std::u16string_view> pieces = Pieces(line, separator);
+    if (pieces.size() < 2) return;
+    std::u16string value(pieces[1]);
+    for (std::size_t i = 2; i < pieces.size(); ++i) {
+        value += separator;
+        value += pieces[i];
+    }
+    table.Add(std::u16string(base::TrimWhiteSpace(pieces[0])), std::u16string(base::TrimWhiteSpace(value)));
+}
+
+const SettingDeclaration* FindSetting(std::span<const SettingDeclaration> settings, std::u16string_view name) {
+    for (const SettingDeclaration& setting : settings) {
+        if (setting.name == name) return &setting;
+    }
+    return nullptr;
+}
+
+struct Section {
+    std::u16string_view name;
+    std::vector<const SettingDeclaration*> settings;
+};
+
+// Sections in the order of their first setting; settings keep their order inside.
+std::vector<Section> GroupIntoSections(std::span<const SettingDeclaration> settings) {
+    std::vector<Section> sections;
+    for (const SettingDeclaration& setting : settings) {
+        const std::u16string_view name = setting.category.value_or(kDefaultSection);
+        auto section = std::ranges::find(sections, name, &Section::name);
+        if (section == sections.end()) section = sections.insert(sections.end(), Section{name, {}});
+        section->settings.push_back(&setting);
+    }
+    return sections;
+}
+
+}  // namespace
+
+void SettingsBase::SaveToFile(const std::u16string& path) {
+    if (path.empty()) return;
+    const std::span<const SettingDeclaration> settings = Settings();
+    if (settings.empty()) return;
+    try {
+        const platform::NumberConventions numbers = platform::CurrentCulture().Numbers();
+        std::u16string text;
+        for (const Section& section : GroupIntoSections(settings)) {
+            text += Joined({u"[", section.name, u"]", kLineEnd});
+            for (const SettingDeclaration* setting : section.settings) {
+                if (setting->description) text += Joined({u"; ", *setting->description, kLineEnd});
+                const std::u16string value = setting->valueText(*this, numbers);
+                text += Joined({setting->name, {&Separator, 1}, value, kLineEnd});
+            }
+            text += kLineEnd;
+        }
+        const std::string bytes = base::Utf16ToUtf8(text);
+        platform::Files().WriteAll(path, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    } catch (const std::exception& failure) {
+        ShowFailure(u"Saving properties failed with message:", failure);
+    }
+}
+
+void SettingsBase::LoadFromFile(const std::u16string& path) {
+    if (path.empty() || !IsExistingFile(path)) return;
+    std::vector<std::uint8_t> content;
+    try {
+        content = platform::Files().ReadAll(path);
+    } catch (const std::exception& failure) {
+        ShowFailure(u"Reading properties failed with message:", failure);
+        return;
+    }
+    LoadFromContent(content);
+}
+
+void SettingsBase::LoadFromContent(std::span<const std::uint8_t> content) {
+    const std::u16string text = DecodeText(content);
+    KeyTable table;
+    for (const std::u16string_view line : SplitLines(text)) {
+        try {
+            ReadLine(line, Separator, table);
+        } catch (const std::exception& failure) {
+            ShowFailure(Joined({u"Parsing \"", line, u"\" failed with message:"}), failure);
+        }
+    }
+
+    const std::span<const SettingDeclaration> settings = Settings();
+    const platform::NumberConventions numbers = platform::CurrentCulture().Numbers();
+    for (const auto& [key, value] : table.Entries()) {
+        const SettingDeclaration* setting = FindSetting(settings, key);
+        if (setting == nullptr) continue;
+        try {
+            setting->store(*this, ConvertValueText(value, numbers));
+        } catch (const std::exception& failure) {
+            const std::u16string_view separator(&Separator, 1);
+            ShowFailure(Joined({u"Setting property ", key, separator, u"\"", value, u"\" failed with message:"}),
+                        failure);
+        }
+    }
+}
+
+bool IsExistingFile(const std::u16string& path) { return platform::Files().Examine(path) == platform::PathKind::File; }
+
+}  // namespace framework

@@ -1,0 +1,47 @@
+// The plug-in framework's settings base: writes a settings object's declared
+// settings to an INI file and reads them back. What goes wrong is shown in an
+// error box captioned with the failure's kind, and the work goes on.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "framework/SettingDeclaration.h"
+
+namespace framework {
+
+class SettingsBase {
+public:
+    virtual ~SettingsBase() = default;
+
+    // Writes every setting, section by section, as UTF-8 without a byte-order
+    // mark with CR LF line ends, creating the file or replacing its content.
+    // An empty path writes nothing.
+    void SaveToFile(const std::u16string& path);
+
+    // Reads the file at path into the settings; an empty path or no file there
+    // does nothing. A file that cannot be read leaves every setting as it was.
+    void LoadFromFile(const std::u16string& path);
+
+    // Reads a file's content into the settings, as LoadFromFile does once it
+    // has the file's bytes: "key=value" lines in whatever section, each key
+    // once, each value converted and stored if a setting has that exact name.
+    void LoadFromContent(std::span<const std::uint8_t> content);
+
+protected:
+    SettingsBase() = default;
+    SettingsBase(const SettingsBase&) = default;
+    SettingsBase& operator=(const SettingsBase&) = default;
+
+    // The class's settings in declaration order.
+    virtual std::span<const SettingDeclaration> Settings() const = 0;
+
+    // Between key and value, for the writer and the reader.
+    char16_t Separator = u'=';
+};
+
+// Only a file counts: a folder, or a path that cannot be examined, is no file.
+bool IsExistingFile(const std::u16string& path);
+
+}  // namespace framework

@@ -1,0 +1,42 @@
+#include "shell/IniFile.h"
+
+#include <string_view>
+
+#include "framework/Editor.h"
+#include "framework/PathJoin.h"
+#include "shell/PluginName.h"
+
+namespace shell {
+namespace {
+
+constexpr framework::SettingDeclaration kSettings[] = {
+    framework::DeclareSetting<IniFile, &IniFile::RedisDefaultServer, &IniFile::SetRedisDefaultServer>(
+        u"RedisDefaultServer", u"Strings", u"Redis default server"),
+    framework::DeclareSetting<IniFile, &IniFile::Scale, &IniFile::SetScale>(u"Scale", std::nullopt, std::nullopt),
+};
+
+// The plug-in's name without NUL, '.' and ' ' at its ends, and ".ini".
+std::u16string SettingsFileName() {
+    constexpr std::u16string_view kTrimmed(u"\0. ", 3);
+    std::u16string_view name(kPluginName);
+    const std::size_t first = name.find_first_not_of(kTrimmed);
+    name = first == std::u16string_view::npos ? std::u16string_view() : name.substr(first);
+    name = name.substr(0, name.find_last_not_of(kTrimmed) + 1);
+    return std::u16string(name) + u".ini";
+}
+
+}  // namespace
+
+IniFile::IniFile() : fileName_(SettingsFileName()) {
+    if (!framework::IsExistingFile(FilePath())) SaveToFile(FilePath());
+}
+
+std::u16string IniFile::FilePath() const {
+    return framework::JoinPath({framework::editor::PluginsConfigDir(), fileName_});
+}
+
+bool IniFile::OpenInEditor() const { return framework::editor::OpenDocument(FilePath()); }
+
+std::span<const framework::SettingDeclaration> IniFile::Settings() const { return kSettings; }
+
+}  // namespace shell

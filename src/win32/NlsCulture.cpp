@@ -1,0 +1,114 @@
+#include "win32/NlsCulture.h"
+
+#include <windows.h>
+
+#include <climits>
+#include <string>
+
+#include "win32/WideText.h"
+
+namespace win32 {
+namespace {
+
+using platform::CultureError;
+
+// A text for the W functions: never a null pointer, with a length they accept.
+struct Counted {
+    const wchar_t* text;
+    int length;
+};
+
+Counted Count(std::u16string_view text) {
+    if (text.size() > static_cast<std::size_t>(INT_MAX)) throw CultureError("text too long for the culture");
+    if (text.empty()) return {L"", 0};
+    return {reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size())};
+}
+
+std::u16string LocaleText(LCTYPE type) {
+    const int units = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, nullptr, 0);
+    if (units <= 0) throw CultureError("the user's regional settings cannot be read");
+    std::wstring text(static_cast<std::size_t>(units), L'\0');
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, text.data(), units) <= 0) {
+        throw CultureError("the user's regional settings cannot be read");
+    }
+    return FromWide(text.c_str());
+}
+
+WORD Field(int value) {
+    if (value < 0 || value > 0xFFFF) throw CultureError("the calendar has no such date or time");
+    return static_cast<WORD>(value);
+}
+
+// The fields as a valid system time, or the failure.
+SYSTEMTIME Fields(int year, int month, int day, int hour, int minute, int second) {
+    SYSTEMTIME time{};
+    time.wYear = Field(year);
+    time.wMonth = Field(month);
+    time.wDay = Field(day);
+    time.wHour = Field(hour);
+    time.wMinute = Field(minute);
+    time.wSecond = Field(second);
+    FILETIME checked;
+    if (!SystemTimeToFileTime(&time, &checked)) throw CultureError("the calendar has no such date or time");
+    return time;
+}
+
+template <class Format>
+std::u16string Formatted(Format format) {
+    const int units = format(nullptr, 0);
+    if (units <= 0) throw CultureError("the date or time cannot be shown in the user's format");
+    std::wstring text(static_cast<std::size_t>(units), L'\0');
+    if (format(text.data(), units) <= 0) throw CultureError("the date or time cannot be shown in the user's format");
+    return FromWide(text.c_str());
+}
+
+}  // namespace
+
+int NlsCulture::Compare(std::u16string_view a, std::u16string_view b) const {
+    const Counted first = Count(a), second = Count(b);
+    const int result = CompareStringEx(LOCALE_NAME_USER_DEFAULT, 0, first.text, first.length, second.text,
+                                       second.length, nullptr, nullptr, 0);
+    if (result == 0) throw CultureError("the texts cannot be compared");
+    return result - CSTR_EQUAL;
+}
+
+std::string NlsCulture::SortKey(std::u16string_view text) const {
+    // An empty text goes as an empty zero-terminated one: a length of 0 is refused.
+    const Counted source = text.empty() ? Counted{L"", -1} : Count(text);
+    const int bytes = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, source.text, source.length, nullptr, 0,
+                                    nullptr, nullptr, 0);
+    if (bytes <= 0) throw CultureError("no sort key for the text");
+    std::string key(static_cast<std::size_t>(bytes), '\0');
+    if (LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, source.text, source.length,
+                      reinterpret_cast<LPWSTR>(key.data()), bytes, nullptr, nullptr, 0) <= 0) {
+        throw CultureError("no sort key for the text");
+    }
+    key.pop_back();  // without the closing zero
+    return key;
+}
+
+platform::NumberConventions NlsCulture::Numbers() const {
+    platform::NumberConventions numbers;
+    numbers.decimalSeparator = LocaleText(LOCALE_SDECIMAL);
+    numbers.groupSeparator = LocaleText(LOCALE_STHOUSAND);
+    numbers.negativeSign = LocaleText(LOCALE_SNEGATIVESIGN);
+    // Regional settings commonly leave the positive sign empty; the default "+" is what is typed then.
+    if (std::u16string sign = LocaleText(LOCALE_SPOSITIVESIGN); !sign.empty()) numbers.positiveSign = std::move(sign);
+    return numbers;
+}
+
+std::u16string NlsCulture::ShortDate(int year, int month, int day) const {
+    const SYSTEMTIME date = Fields(year, month, day, 0, 0, 0);
+    return Formatted([&](LPWSTR out, int units) {
+        return GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &date, nullptr, out, units, nullptr);
+    });
+}
+
+std::u16string NlsCulture::ShortTime(int hour, int minute, int second) const {
+    const SYSTEMTIME time = Fields(2000, 1, 1, hour, minute, second);
+    return Formatted([&](LPWSTR out, int units) {
+        return GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, TIME_NOSECONDS, &time, nullptr, out, units);
+    });
+}
+
+}  // namespace win32
