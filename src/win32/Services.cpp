@@ -7,6 +7,7 @@
 #include "win32/MessageBoxDialogs.h"
 #include "win32/NlsCulture.h"
 #include "win32/Win32FileSystem.h"
+#include "win32/WinsockTransport.h"
 #include "win32/WindowsCodePages.h"
 #include "win32/WindowsShell.h"
 #include "win32/WindowsVersionInfo.h"
@@ -21,6 +22,7 @@ void InstallServices() noexcept {
     static WindowsCodePages codePages;
     static WindowsVersionInfo versionInfo;
     static WindowsShell shell;
+    static WinsockTransportFactory transports;
     platform::Service<platform::NativeHeap>::Install(&heap);
     platform::Service<platform::Dialogs>::Install(&dialogs);
     platform::Service<platform::Culture>::Install(&culture);
@@ -28,6 +30,7 @@ void InstallServices() noexcept {
     platform::Service<platform::CodePages>::Install(&codePages);
     platform::Service<platform::VersionInfo>::Install(&versionInfo);
     platform::Service<platform::Shell>::Install(&shell);
+    platform::Service<redis::TransportFactory>::Install(&transports);
     framework::EditorGateway::Install([](host::Hwnd window, std::uint32_t message, host::WParam wParam,
                                          host::LParam lParam) -> host::LResult {
         return SendMessageW(static_cast<HWND>(window), message, wParam, lParam);
