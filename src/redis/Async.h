@@ -19,7 +19,10 @@ namespace redis {
 // Runs a continuation somewhere (another thread's queue, or inline).
 using Executor = std::function<void(std::function<void()>)>;
 
-// Runs the continuation at once, on whichever thread completes the request.
+// Runs the continuation at once, on whichever thread completes the request
+// (a client thread): such a continuation must not wait synchronously on the
+// same session, whose replies that very thread delivers. For tests and tools
+// that wait with Get(); the plug-in passes its UI dispatcher.
 inline Executor InlineExecutor() {
     return [](std::function<void()> f) { f(); };
 }
@@ -49,8 +52,12 @@ public:
 
     // The first completion wins; later ones are ignored. Both return whether
     // this call completed the request.
-    bool SetValue(T value) { return Finish([&](auto& s) { s.value.emplace(std::move(value)); }); }
-    bool SetError(std::exception_ptr error) { return Finish([&](auto& s) { s.error = std::move(error); }); }
+    bool SetValue(T value) {
+        return Finish([&](auto& s) { s.value.emplace(std::move(value)); });
+    }
+    bool SetError(std::exception_ptr error) {
+        return Finish([&](auto& s) { s.error = std::move(error); });
+    }
     bool Done() const {
         std::lock_guard lock(state_->mutex);
         return state_->done;

@@ -12,9 +12,14 @@
 
 #include "redis/Async.h"
 #include "redis/ConnectionConfiguration.h"
+#include "redis/RedisErrors.h"
 #include "redis/Reply.h"
 
 namespace redis {
+
+// A request refused before anything is sent, for an argument that cannot go
+// to the server (a key without a name).
+CORVANE_FAILURE_KIND(ArgumentError, base::Failure);
 
 using Bytes = std::string;  // binary-safe key names and values
 using UtcMilliseconds = std::chrono::sys_time<std::chrono::milliseconds>;

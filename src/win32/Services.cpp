@@ -9,6 +9,7 @@
 #include "win32/NlsCulture.h"
 #include "win32/UiDispatcherWindow.h"
 #include "win32/Win32FileSystem.h"
+#include "win32/WinsockTransport.h"
 #include "win32/WindowsCodePages.h"
 #include "win32/WindowsShell.h"
 #include "win32/WindowsVersionInfo.h"
@@ -23,6 +24,7 @@ void InstallServices() noexcept {
     static WindowsCodePages codePages;
     static WindowsVersionInfo versionInfo;
     static WindowsShell shell;
+    static WinsockTransportFactory transports;
     platform::Service<platform::NativeHeap>::Install(&heap);
     platform::Service<platform::Dialogs>::Install(&dialogs);
     platform::Service<platform::Culture>::Install(&culture);
@@ -30,6 +32,7 @@ void InstallServices() noexcept {
     platform::Service<platform::CodePages>::Install(&codePages);
     platform::Service<platform::VersionInfo>::Install(&versionInfo);
     platform::Service<platform::Shell>::Install(&shell);
+    platform::Service<redis::TransportFactory>::Install(&transports);
     // Neither creates a window here: the first form does, on the UI thread.
     static UiDispatcherWindow dispatcher;
     static HwndBackend toolkitBackend(dispatcher);

@@ -1,0 +1,129 @@
+#include "redis/ServerSession.h"
+
+#include <thread>
+
+#include "redis/RedisErrors.h"
+#include "redis/SecretMask.h"
+#include "redis/SessionCore.h"
+
+namespace redis {
+
+namespace {
+
+// The proxies in front of many servers offer neither server commands nor databases.
+bool IsMultiplexingProxy(ProxyKind kind) { return kind != ProxyKind::None; }
+
+// Sends one key command whose reply completes an Async through the session's
+// executor; read turns an ordinary reply into the result (or throws).
+template <class T, class Read>
+Async<T> SendKeyCommand(const std::shared_ptr<SessionCore>& core, int database, const char* command,
+                        const std::optional<Bytes>& key, Read read) {
+    if (!key) throw ArgumentError("A null key is not valid in this context");
+    AsyncSource<T> source(core->CompletionExecutor());
+    Async<T> result(source);
+    auto connection = core->AnyConnection(command);
+    connection->Send(
+        command, {*key}, database, core->AsyncTimeout(),
+        [source, read, request = std::string(command) + " " + *key](std::exception_ptr failure, Reply reply) mutable {
+            if (!failure && reply.IsError())
+                failure = std::make_exception_ptr(ServerReplyError(std::move(reply).Text()));
+            if (failure) {
+                source.SetError(std::move(failure));
+                return;
+            }
+            try {
+                source.SetValue(read(std::move(reply), request));
+            } catch (const ServerConnectionError&) {
+                source.SetError(std::current_exception());
+            }
+        });
+    return result;
+}
+
+ServerConnectionError Unexpected(const std::string& request, const Reply& reply) {
+    return ServerConnectionError("Unexpected response to " + request + ": " + reply.Describe());
+}
+
+}  // namespace
+
+Server::Server(std::shared_ptr<SessionCore> core, std::size_t index) : core_(std::move(core)), index_(index) {}
+
+const Endpoint& Server::EndPoint() const { return core_->Endpoints()[index_]; }
+
+Reply Server::Execute(std::string_view command, const std::vector<Bytes>& arguments) {
+    auto connection = core_->ConnectionOf(index_, command);
+    Reply reply = connection->Execute(command, arguments, core_->Configuration().EffectiveDefaultDatabase(),
+                                      core_->SyncTimeout());
+    if (reply.IsError()) throw ServerReplyError(std::move(reply).Text());
+    return reply;
+}
+
+Database::Database(std::shared_ptr<SessionCore> core, int number) : core_(std::move(core)), number_(number) {}
+
+Async<std::optional<UtcMilliseconds>> Database::KeyExpireTimeAsync(const std::optional<Bytes>& key) {
+    return SendKeyCommand<std::optional<UtcMilliseconds>>(
+        core_, number_, "PEXPIRETIME", key, [](Reply reply, const std::string& request) {
+            // Below 0: no expiry (-1) or no key (-2).
+            if (reply.IsNil() || (reply.IsInteger() && reply.Integer() < 0)) return std::optional<UtcMilliseconds>();
+            if (!reply.IsInteger()) throw Unexpected(request, reply);
+            return std::optional(UtcMilliseconds(std::chrono::milliseconds(reply.Integer())));
+        });
+}
+
+Async<std::optional<Bytes>> Database::StringGetAsync(const std::optional<Bytes>& key) {
+    return SendKeyCommand<std::optional<Bytes>>(
+        core_, number_, "GET", key, [](Reply reply, const std::string& request) {
+            if (reply.IsNil()) return std::optional<Bytes>();
+            const auto type = reply.Type();
+            if (type != ReplyType::BulkString && type != ReplyType::SimpleString && type != ReplyType::VerbatimString)
+                throw Unexpected(request, reply);
+            return std::optional<Bytes>(std::move(reply).Text());
+        });
+}
+
+ServerSession::ServerSession(std::shared_ptr<SessionCore> core) : core_(std::move(core)) {}
+
+ServerSession::~ServerSession() { Close(); }
+
+Server ServerSession::SelectServer(std::string_view addressText) {
+    const auto endpoint = ParseEndpoint(addressText);  // the whole text, untrimmed, and no default port
+    if (!endpoint)
+        throw ConfigurationError("The specified host and port could not be parsed: " + MaskSecrets(addressText));
+    const ProxyKind proxy = core_->Configuration().EffectiveProxy();
+    if (IsMultiplexingProxy(proxy))
+        throw ConfigurationError("The server API is not available via " + std::string(ProxyKindName(proxy)));
+    const auto& endpoints = core_->Endpoints();
+    for (std::size_t i = 0; i < endpoints.size(); ++i)
+        if (endpoints[i] == *endpoint) return Server(core_, i);
+    throw ConfigurationError("The specified endpoint is not defined");
+}
+
+Database ServerSession::DefaultDatabase() {
+    const int number = core_->Configuration().EffectiveDefaultDatabase();
+    const ProxyKind proxy = core_->Configuration().EffectiveProxy();
+    if (number != 0 && IsMultiplexingProxy(proxy))
+        throw ConfigurationError(std::string(ProxyKindName(proxy)) + " only supports database 0");
+    return Database(core_, number);
+}
+
+void ServerSession::Close() noexcept { core_->Close(); }
+
+Async<std::shared_ptr<ServerSession>> OpenServerSession(std::string_view addressText, Executor executor) {
+    ConnectionConfiguration configuration = ConnectionConfiguration::Parse(addressText);
+    ApplyConnectionOptions(configuration);
+    if (configuration.endpoints.empty()) throw ConfigurationError("No endpoints specified");
+
+    AsyncSource<std::shared_ptr<ServerSession>> source(executor);
+    Async<std::shared_ptr<ServerSession>> result(source);
+    // The thread ends within the connect time-out, with the open session or its failure.
+    std::thread([configuration = std::move(configuration), executor = std::move(executor), source]() mutable {
+        try {
+            source.SetValue(std::make_shared<ServerSession>(SessionCore::Connect(configuration, std::move(executor))));
+        } catch (...) {
+            source.SetError(std::current_exception());
+        }
+    }).detach();
+    return result;
+}
+
+}  // namespace redis

@@ -1,0 +1,58 @@
+// What the handles of one session share: the configuration, one connection per
+// server, the periodic check that fails overdue awaited requests, and closing.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "redis/Async.h"
+#include "redis/Connection.h"
+#include "redis/ConnectionConfiguration.h"
+
+namespace redis {
+
+class SessionCore {
+public:
+    // Connects to the configuration's endpoints (at least one) as it says:
+    // default ports, attempts, one clock bounded by the connect time-out.
+    // Throws ConfigurationError or ServerConnectionError.
+    static std::shared_ptr<SessionCore> Connect(const ConnectionConfiguration& configuration, Executor executor);
+    ~SessionCore();
+
+    const ConnectionConfiguration& Configuration() const { return configuration_; }
+    const Executor& CompletionExecutor() const { return executor_; }
+    std::chrono::milliseconds SyncTimeout() const { return syncTimeout_; }
+    std::chrono::milliseconds AsyncTimeout() const { return asyncTimeout_; }
+
+    // The servers, keyed by their endpoints with the default ports filled in.
+    const std::vector<Endpoint>& Endpoints() const { return endpoints_; }
+    // The connection of one server, or of the first usable one. Throws
+    // ServerConnectionError when there is none (or the session is closed).
+    std::shared_ptr<Connection> ConnectionOf(std::size_t server, std::string_view command) const;
+    std::shared_ptr<Connection> AnyConnection(std::string_view command) const;
+
+    void Close() noexcept;
+
+    SessionCore(ConnectionConfiguration configuration, Executor executor, std::vector<Endpoint> endpoints);
+
+private:
+    void CheckOverdue();
+
+    const ConnectionConfiguration configuration_;
+    const Executor executor_;
+    const std::chrono::milliseconds syncTimeout_, asyncTimeout_;
+    const std::vector<Endpoint> endpoints_;
+
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<Connection>> connections_;  // one per endpoint; null: none; guarded
+    bool closed_ = false;                                   // guarded
+    std::condition_variable stop_;
+    std::thread checker_;
+};
+
+}  // namespace redis

@@ -1,0 +1,237 @@
+#include "win32/WinsockTransport.h"
+
+#include <windows.h>
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <afunix.h>
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <mstcpip.h>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "base/Utf.h"
+#include "redis/RedisErrors.h"
+
+namespace win32 {
+
+namespace {
+
+using redis::Clock;
+using redis::ServerConnectionError;
+
+// How long the reader waits in one go before it looks at its stop flag: the
+// bound on how late a shut-down stream's reader notices, wherever shutdown does
+// not wake a waiting select by itself.
+constexpr long readSliceMs = 100;
+
+std::string ErrorText(int error) {
+    wchar_t* text = nullptr;
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message;
+    if (length > 0 && text != nullptr) {
+        message = base::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
+        ::LocalFree(text);
+    }
+    while (!message.empty() &&
+           (message.back() == '\r' || message.back() == '\n' || message.back() == ' ' || message.back() == '.'))
+        message.pop_back();
+    return message.empty() ? "Winsock error " + std::to_string(error) : message;
+}
+
+void StartWinsock() {
+    static std::once_flag once;
+    static int status = 0;
+    std::call_once(once, [] {
+        WSADATA data;
+        status = ::WSAStartup(MAKEWORD(2, 2), &data);
+    });
+    if (status != 0) throw ServerConnectionError("Winsock could not start: " + ErrorText(status));
+}
+
+long MillisecondsUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : left > LONG_MAX ? LONG_MAX : static_cast<long>(left);
+}
+
+// Waits until the socket is readable or writable; false when the time-out
+// passed first. A connect that failed counts as ready (its error is read next).
+bool Wait(SOCKET socket, bool write, long timeoutMs) {
+    fd_set ready, failed;
+    FD_ZERO(&ready);
+    FD_ZERO(&failed);
+    FD_SET(socket, &ready);
+    FD_SET(socket, &failed);
+    timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    const int count = ::select(0, write ? nullptr : &ready, write ? &ready : nullptr, &failed, &timeout);
+    if (count == SOCKET_ERROR) throw ServerConnectionError("select failed: " + ErrorText(::WSAGetLastError()));
+    return count > 0;
+}
+
+class Socket {
+public:
+    explicit Socket(SOCKET socket) : socket_(socket) {}
+    ~Socket() {
+        if (socket_ != INVALID_SOCKET) ::closesocket(socket_);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    SOCKET Get() const { return socket_; }
+    SOCKET Release() { return std::exchange(socket_, INVALID_SOCKET); }
+
+private:
+    SOCKET socket_;
+};
+
+class WinsockTransport final : public redis::Transport {
+public:
+    explicit WinsockTransport(SOCKET socket) : socket_(socket) {}
+    ~WinsockTransport() override { ::closesocket(socket_); }
+
+    void Send(std::string_view bytes, Clock::time_point deadline) override {
+        while (!bytes.empty()) {
+            const int chunk = static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX));
+            const int sent = ::send(socket_, bytes.data(), chunk, 0);
+            if (sent > 0) {
+                bytes.remove_prefix(static_cast<std::size_t>(sent));
+                continue;
+            }
+            const int error = ::WSAGetLastError();
+            if (error != WSAEWOULDBLOCK) throw ServerConnectionError(ErrorText(error));
+            if (!Wait(socket_, true, MillisecondsUntil(deadline)))
+                throw redis::ServerTimeoutError("the server did not take the request in time");
+        }
+    }
+
+    std::size_t Receive(char* buffer, std::size_t capacity) override {
+        const int size = static_cast<int>(std::min<std::size_t>(capacity, INT_MAX));
+        for (;;) {
+            // Replies come after a wait far more often than not: wait first.
+            if (stopped_) return 0;
+            if (!Wait(socket_, false, readSliceMs)) continue;
+            const int received = ::recv(socket_, buffer, size, 0);
+            if (received >= 0) return static_cast<std::size_t>(received);
+            const int error = ::WSAGetLastError();
+            if (stopped_) return 0;  // the stream was shut down under the wait
+            if (error != WSAEWOULDBLOCK) throw ServerConnectionError(ErrorText(error));
+        }
+    }
+
+    void Shutdown() noexcept override {
+        stopped_ = true;
+        ::shutdown(socket_, SD_BOTH);
+    }
+
+private:
+    SOCKET socket_;
+    std::atomic<bool> stopped_{false};
+};
+
+SOCKET OpenSocket(int family, int protocol) {
+    const SOCKET socket = ::WSASocketW(family, SOCK_STREAM, protocol, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+    if (socket == INVALID_SOCKET) {
+        const int error = ::WSAGetLastError();
+        if (family == AF_UNIX && (error == WSAEAFNOSUPPORT || error == WSAEPROTONOSUPPORT || error == WSAEINVAL))
+            throw ServerConnectionError("Unix-domain sockets are not available on this system");
+        throw ServerConnectionError("cannot create a socket: " + ErrorText(error));
+    }
+    u_long nonBlocking = 1;
+    if (::ioctlsocket(socket, FIONBIO, &nonBlocking) != 0) {
+        const int error = ::WSAGetLastError();
+        ::closesocket(socket);
+        throw ServerConnectionError("cannot make a socket non-blocking: " + ErrorText(error));
+    }
+    return socket;
+}
+
+void ConnectBefore(SOCKET socket, const sockaddr* address, int length, Clock::time_point deadline) {
+    if (::connect(socket, address, length) == 0) return;
+    const int error = ::WSAGetLastError();
+    if (error != WSAEWOULDBLOCK) throw ServerConnectionError(ErrorText(error));
+    if (!Wait(socket, true, MillisecondsUntil(deadline))) throw ServerConnectionError("connect timed out");
+    int result = 0;
+    int size = sizeof result;
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&result), &size) != 0)
+        result = ::WSAGetLastError();
+    if (result != 0) throw ServerConnectionError(ErrorText(result));
+}
+
+void SetOption(SOCKET socket, int level, int name, int value) {
+    if (::setsockopt(socket, level, name, reinterpret_cast<const char*>(&value), sizeof value) != 0)
+        throw ServerConnectionError("cannot set a socket option: " + ErrorText(::WSAGetLastError()));
+}
+
+void SetKeepAlive(SOCKET socket, int seconds) {
+    tcp_keepalive values{};
+    values.onoff = 1;
+    values.keepalivetime = static_cast<ULONG>(seconds) * 1000;
+    values.keepaliveinterval = static_cast<ULONG>(seconds) * 1000;
+    DWORD returned = 0;
+    if (::WSAIoctl(socket, SIO_KEEPALIVE_VALS, &values, sizeof values, nullptr, 0, &returned, nullptr, nullptr) != 0)
+        throw ServerConnectionError("cannot turn on keep-alive: " + ErrorText(::WSAGetLastError()));
+}
+
+std::unique_ptr<redis::Transport> ConnectLocal(const std::string& path, Clock::time_point deadline) {
+    SOCKADDR_UN address{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path)
+        throw ServerConnectionError("the socket path must have 1 to " + std::to_string(sizeof address.sun_path - 1) +
+                                    " bytes");
+    Socket socket(OpenSocket(AF_UNIX, 0));
+    std::memcpy(address.sun_path, path.data(), path.size());
+    ConnectBefore(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address, deadline);
+    return std::make_unique<WinsockTransport>(socket.Release());
+}
+
+std::unique_ptr<redis::Transport> ConnectTcp(const redis::Endpoint& endpoint, const redis::TransportOptions& options,
+                                             Clock::time_point deadline) {
+    ADDRINFOW hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = AI_NUMERICSERV | (endpoint.kind == redis::EndpointKind::Name ? 0 : AI_NUMERICHOST);
+    const std::u16string host = base::Utf8ToUtf16(std::string_view(endpoint.host));
+    const std::u16string port = base::Widen(std::to_string(endpoint.port));
+    ADDRINFOW* found = nullptr;
+    const int status = ::GetAddrInfoW(reinterpret_cast<const wchar_t*>(host.c_str()),
+                                      reinterpret_cast<const wchar_t*>(port.c_str()), &hints, &found);
+    if (status != 0) throw ServerConnectionError("cannot resolve the host name: " + ErrorText(status));
+    std::unique_ptr<ADDRINFOW, void (*)(ADDRINFOW*)> addresses(found, ::FreeAddrInfoW);
+
+    // A name may stand for several addresses (::1 and 127.0.0.1): the first that answers wins.
+    std::string lastError = "no address";
+    for (const ADDRINFOW* address = addresses.get(); address != nullptr; address = address->ai_next) {
+        try {
+            Socket socket(OpenSocket(address->ai_family, address->ai_protocol));
+            ConnectBefore(socket.Get(), address->ai_addr, static_cast<int>(address->ai_addrlen), deadline);
+            // Requests are small and waited for: never hold one back to coalesce it.
+            SetOption(socket.Get(), IPPROTO_TCP, TCP_NODELAY, 1);
+            if (options.keepAliveSeconds > 0) SetKeepAlive(socket.Get(), options.keepAliveSeconds);
+            return std::make_unique<WinsockTransport>(socket.Release());
+        } catch (const ServerConnectionError& e) {
+            lastError = e.what();
+            if (Clock::now() >= deadline) break;
+        }
+    }
+    throw ServerConnectionError(lastError);
+}
+
+}  // namespace
+
+std::unique_ptr<redis::Transport> WinsockTransportFactory::Connect(const redis::Endpoint& endpoint,
+                                                                   const redis::TransportOptions& options,
+                                                                   Clock::time_point deadline) {
+    StartWinsock();
+    if (endpoint.kind == redis::EndpointKind::Socket) return ConnectLocal(endpoint.host, deadline);
+    return ConnectTcp(endpoint, options, deadline);
+}
+
+}  // namespace win32

@@ -1,0 +1,163 @@
+#include "support/redis/RedisProcess.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <signal.h>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "redis/RespReader.h"
+#include "redis/RespWriter.h"
+
+namespace redis::testing {
+
+namespace {
+
+int FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::system_error(errno, std::system_category(), "no free port");
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// A blocking loopback connection with a generous receive time-out, so that a
+// broken test fails instead of hanging.
+int ConnectLoopback(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    timeval timeout{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    return fd;
+}
+
+std::vector<Reply> Exchange(int port, const std::vector<std::vector<std::string>>& requests) {
+    const int fd = ConnectLoopback(port);
+    if (fd < 0) throw std::runtime_error("cannot reach the test's redis-server");
+    std::string out;
+    for (const auto& request : requests) AppendRequest(out, request.front(), std::span(request).subspan(1));
+    std::vector<Reply> replies;
+    if (::send(fd, out.data(), out.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(out.size())) {
+        RespReader reader;
+        char buffer[65536];
+        while (replies.size() < requests.size()) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            reader.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+            while (auto reply = reader.Next()) replies.push_back(std::move(*reply));
+        }
+    }
+    ::close(fd);
+    if (replies.size() != requests.size()) throw std::runtime_error("the test's redis-server did not answer");
+    return replies;
+}
+
+}  // namespace
+
+RedisProcess::RedisProcess(std::vector<std::string> extraArguments) {
+    char directory[] = "/tmp/corvane-redis-XXXXXX";
+    if (::mkdtemp(directory) == nullptr) throw std::system_error(errno, std::system_category(), "mkdtemp");
+    directory_ = directory;
+    socketPath_ = directory_ + "/redis.sock";
+
+    // The port can be taken between our probe and the server's bind: try a few.
+    for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
+        port_ = FreeLoopbackPort();
+        std::vector<std::string> arguments = {"redis-server",
+                                              "--port",
+                                              std::to_string(port_),
+                                              "--bind",
+                                              "127.0.0.1 -::1",
+                                              "--save",
+                                              "",
+                                              "--appendonly",
+                                              "no",
+                                              "--unixsocket",
+                                              socketPath_,
+                                              "--unixsocketperm",
+                                              "700",
+                                              "--dir",
+                                              directory_,
+                                              "--daemonize",
+                                              "no"};
+        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+
+        const pid_t child = ::fork();
+        if (child < 0) throw std::system_error(errno, std::system_category(), "fork");
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(child, &status, WNOHANG) == child) break;  // it could not start: try another port
+            if (const int fd = ConnectLoopback(port_); fd >= 0) {
+                ::close(fd);
+                pid_ = child;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (pid_ < 0 && ::kill(child, 0) == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+    }
+    if (pid_ < 0) {
+        std::filesystem::remove_all(directory_);
+        throw std::runtime_error("redis-server did not start");
+    }
+}
+
+RedisProcess::~RedisProcess() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+std::vector<Reply> RedisProcess::Pipeline(const std::vector<std::vector<std::string>>& requests,
+                                          const std::string& password) const {
+    if (password.empty()) return Exchange(port_, requests);
+    std::vector<std::vector<std::string>> authenticated = {{"AUTH", password}};
+    authenticated.insert(authenticated.end(), requests.begin(), requests.end());
+    auto replies = Exchange(port_, authenticated);
+    replies.erase(replies.begin());
+    return replies;
+}
+
+Reply RedisProcess::Command(const std::vector<std::string>& request, const std::string& password) const {
+    return Pipeline({request}, password).front();
+}
+
+}  // namespace redis::testing

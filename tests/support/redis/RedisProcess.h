@@ -1,0 +1,41 @@
+// A redis-server of the test's own: a free loopback port (IPv4 and, where the
+// machine has it, IPv6), a Unix socket, no persistence; stopped on destruction.
+// Command talks to it over a plain socket of its own, apart from the client
+// under test, to seed data and read the server's state.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "redis/Reply.h"
+
+namespace redis::testing {
+
+class RedisProcess {
+public:
+    // Extra arguments go to redis-server as they stand ("--requirepass", "secret").
+    explicit RedisProcess(std::vector<std::string> extraArguments = {});
+    ~RedisProcess();
+    RedisProcess(const RedisProcess&) = delete;
+    RedisProcess& operator=(const RedisProcess&) = delete;
+
+    int Port() const { return port_; }
+    const std::string& SocketPath() const { return socketPath_; }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+    // Sends the requests in one go on a fresh connection (after AUTH with
+    // password when given) and returns their replies in order.
+    std::vector<Reply> Pipeline(const std::vector<std::vector<std::string>>& requests,
+                                const std::string& password = {}) const;
+    Reply Command(const std::vector<std::string>& request, const std::string& password = {}) const;
+
+private:
+    std::string directory_;
+    std::string socketPath_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+};
+
+}  // namespace redis::testing
