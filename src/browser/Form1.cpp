@@ -12,14 +12,24 @@ framework::DockingOptions PanelDocking() { return {u"Corvane", std::nullopt, hos
 
 Form1::Form1(std::int32_t dialogId, const std::u16string& moduleName, host::Hicon icon)
     : DockingWindow(dialogId, moduleName, icon, PanelDocking()) {
-    BuildLayout();
-    // Only now, and only when shown: a panel the editor docked hidden keeps
-    // the toolkit's own keyboard handling for good.
-    if (Visible()) AttachKeyHandlers();
-    iniFile.emplace();
-    iniFile->LoadFromFile(iniFile->FilePath());
-    TxtRedisServer.SetText(iniFile->RedisDefaultServer());
-    BtnLoadKey.SetEnabled(false);
+    try {
+        BuildLayout();
+        // Only now, and only when shown: a panel the editor docked hidden keeps
+        // the toolkit's own keyboard handling for good.
+        if (Visible()) AttachKeyHandlers();
+        iniFile.emplace();
+        iniFile->LoadFromFile(iniFile->FilePath());
+        TxtRedisServer.SetText(iniFile->RedisDefaultServer());
+        BtnLoadKey.SetEnabled(false);
+    } catch (...) {
+        // The editor has docked the panel already: take it off the screen and
+        // the check mark off the menu before the window goes.
+        try {
+            HidePanel();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void Form1::Dispose(bool disposing) { DockingWindow::Dispose(disposing); }

@@ -2,10 +2,12 @@
 
 #include <mutex>
 
+#include "framework/FailureReport.h"
 #include "framework/MenuTable.h"
 #include "framework/PluginState.h"
 #include "host/NppMessages.h"
 #include "shell/Commands.h"
+#include "toolkit/Task.h"
 
 namespace shell {
 
@@ -23,6 +25,8 @@ void Main::InitializeStatics() {
     BrowserDialogId = 0;
     Instance = new Main();  // lives until the process ends, as the editor's callbacks may
     framework::SetNativeName(framework::NewNativeString(DisplayName));
+    // A failure that escapes a button handler is shown, never passed into the editor.
+    toolkit::SetTaskFailureReporter(&framework::ReportFailure);
 }
 
 void Main::OnSetInfo() {
@@ -49,10 +53,25 @@ void Main::OnBeNotified(const host::Notification& notification) {
 }
 
 void Main::OnShutdown() {
+    if (BrowserWindow) BrowserWindow->Dispose();
     framework::MenuTable::Instance().FreeNativeTable();
     framework::SetNativeName(nullptr);
 }
 
-void Main::ShowDialogCommand() {}
+void Main::ShowDialogCommand() {
+    if (BrowserWindow) {
+        // Visible as the panel's own window says, whoever hid it.
+        if (BrowserWindow->Visible()) {
+            BrowserWindow->HidePanel();
+        } else {
+            BrowserWindow->ShowPanel();
+        }
+        return;
+    }
+    // A construction that fails leaves BrowserWindow empty (the failure is
+    // reported by the menu command's guard), so the next use builds it again.
+    auto panel = std::make_unique<browser::Form1>(BrowserDialogId, DisplayName + u".dll", nullptr);
+    BrowserWindow = std::move(panel);
+}
 
 }  // namespace shell

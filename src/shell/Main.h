@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "browser/Form1.h"
 #include "host/NppRecords.h"
 
 namespace shell {
@@ -25,7 +27,13 @@ public:
     // Disposes the panel, then frees the native menu table and display name.
     void OnShutdown();
 
+    // First use: builds the key browser panel, which docks itself shown.
+    // Later uses hide it when its window is visible and show it otherwise.
     void ShowDialogCommand();
+
+    // The key browser panel, once its construction has completed; kept (even
+    // disposed) until the process ends.
+    std::unique_ptr<browser::Form1> BrowserWindow;
 
 private:
     static void InitializeStatics();
