@@ -106,6 +106,4 @@ void Form1::BuildLayout() {
 
 toolkit::Task Form1::BtnConnect_Click() { co_return; }
 
-toolkit::Task Form1::BtnLoadKey_Click() { co_return; }
-
 }  // namespace browser
