@@ -154,7 +154,7 @@ TEST_F(LoadFromServer, AServerStoppedAfterTheListingGivesTheConnectionFailureAlo
     EXPECT_FALSE(EditorToldToOpenDocuments());
 }
 
-TEST_F(LoadFromServer, AnEmptiedOrBlankAddressIsEmptyNotUnset) {
+TEST_F(LoadFromServer, AnEmptiedOrBlankAddressFailsAsEmptyInTheClient) {
     Set("k", "v");
     AddKeyRow("k");
     for (const std::string address : {"", "   "}) {
