@@ -3,8 +3,11 @@
 // version it shows, the link, and the modal show of the "About" command.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -111,8 +114,8 @@ protected:
     platform::ScopedService<platform::Dialogs> dialogService{dialogs};
     FakeVersionInfo versions;
     platform::ScopedService<platform::VersionInfo> versionService{versions};
-    FakeShell shellService;
-    platform::ScopedService<platform::Shell> shellInstalled{shellService};
+    FakeShell systemShell;
+    platform::ScopedService<platform::Shell> shellService{systemShell};
     fakes::FakeEditor editor;
     toolkit::headless::HeadlessBackend ui;
 };
@@ -323,7 +326,7 @@ TEST_F(AboutTest, AClickOrEnterOpensTheLinkTextAndNeitherEnterNorEscapeCloses) {
         ui.Click(about.linkLabel1);
         ui.PressKey(Keys::Enter);
         ui.PressKey(Keys::Escape);
-        EXPECT_EQ(shellService.opened, (std::vector<std::u16string>{shell::kProjectUrl, shell::kProjectUrl}));
+        EXPECT_EQ(systemShell.opened, (std::vector<std::u16string>{shell::kProjectUrl, shell::kProjectUrl}));
         EXPECT_TRUE(about.Visible());
         EXPECT_FALSE(ui.Window(about).closed);
         EXPECT_EQ(ui.FocusedControl(), &about.linkLabel1);
@@ -334,7 +337,7 @@ TEST_F(AboutTest, AClickOrEnterOpensTheLinkTextAndNeitherEnterNorEscapeCloses) {
 // A shell that cannot open the address is reported over the About window,
 // which stays open, and nothing passes into the editor.
 TEST_F(AboutTest, AShellFailureIsShownAndClosesNothing) {
-    shellService.refuse = true;
+    systemShell.refuse = true;
     RunAboutCommand([&](shell::AboutDialog& about) {
         ui.PressKey(Keys::Enter);
         ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -345,7 +348,7 @@ TEST_F(AboutTest, AShellFailureIsShownAndClosesNothing) {
         EXPECT_EQ(ui.ActiveWindow(), about.Handle());
         EXPECT_TRUE(ui.IsWindowDisabled(fakes::FakeEditor::MainWindow()));
     });
-    EXPECT_EQ(shellService.opened.size(), 1u);
+    EXPECT_EQ(systemShell.opened.size(), 1u);
 }
 
 }  // namespace
