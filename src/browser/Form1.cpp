@@ -104,8 +104,6 @@ void Form1::BuildLayout() {
     ResumeLayout(false);
 }
 
-toolkit::Task Form1::BtnConnect_Click() { co_return; }
-
 toolkit::Task Form1::BtnLoadKey_Click() { co_return; }
 
 }  // namespace browser
