@@ -45,10 +45,14 @@ public:
 
 private:
     void BuildLayout();
+    // The key listing: clears the table, then fills it from the server in the
+    // address box (KeyListing.cpp).
     toolkit::Task BtnConnect_Click();
     toolkit::Task BtnLoadKey_Click();
 
     std::optional<shell::IniFile> iniFile;
+    // Numbers the presses of "Connect": only the newest run touches the panel.
+    std::uint64_t newestConnectRun_ = 0;
 };
 
 }  // namespace browser

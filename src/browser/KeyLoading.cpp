@@ -60,22 +60,16 @@ toolkit::Task Form1::BtnLoadKey_Click() {
         // nothing of the panel is touched, so a listing that refills the table
         // meanwhile does not change what this press loads.
         const std::shared_ptr<const RedisKey> key = KeyOfRow(dataGridView1.Model(), selected.front().Row);
-        // No temporary lives across a co_await and no variable is initialised
-        // by one: GCC 12 destroys such objects twice when the await throws.
-        const std::string address = base::Utf16ToUtf8(TxtRedisServer.Text());
-        redis::Async<std::shared_ptr<redis::ServerSession>> opening =
-            redis::OpenServerSession(address, toolkit::UiExecutor());
-        // The press's only hold on its session: the session closes as this
-        // block is left, after the document or before a failure's message.
-        std::shared_ptr<redis::ServerSession> session;
-        session = co_await opening;
         // The name's own bytes: a name that is not UTF-8 does not survive the
         // trip through its text. A row without a key is refused by the client
-        // before anything is sent.
+        // before anything is sent. (Taken here, not inside the co_await below:
+        // GCC 12 destroys a conditional expression's temporary there twice.)
         const std::optional<redis::Bytes> name = key ? key->NameBytes() : std::nullopt;
-        redis::Async<std::optional<redis::Bytes>> getting = session->DefaultDatabase().StringGetAsync(name);
-        std::optional<redis::Bytes> value;
-        value = co_await getting;
+        // The press's only hold on its session: the session closes as this
+        // block is left, after the document or before a failure's message.
+        const std::shared_ptr<redis::ServerSession> session =
+            co_await redis::OpenServerSession(base::Utf16ToUtf8(TxtRedisServer.Text()), toolkit::UiExecutor());
+        std::optional<redis::Bytes> value = co_await session->DefaultDatabase().StringGetAsync(name);
         OpenInNewDocument(std::move(value));
     } catch (const base::TimeoutError&) {
         toolkit::ShowMessageBox(kTimeoutText, kMessageCaption);

@@ -1,5 +1,6 @@
 // Script commands for a docked panel: read its controls, press its buttons,
-// give its controls the focus, click its table, close and float it.
+// wait for its table to fill, give its controls the focus, click its table,
+// close and float it.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -63,6 +64,17 @@ void Click(HWND window, POINT at, WPARAM keys) {
 
 POINT CentreOf(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
 
+// When the last panel-press clicked its button, for the time a fill takes.
+LARGE_INTEGER lastPress{};
+
+double MillisecondsSince(LARGE_INTEGER start) {
+    LARGE_INTEGER now;
+    LARGE_INTEGER frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
 }  // namespace
 
 void RegisterPanelCommands(Script& script) {
@@ -94,12 +106,44 @@ void RegisterPanelCommands(Script& script) {
             }
             // A disabled button takes no clicks.
             if (!IsWindowEnabled(button)) return std::wstring(L"  button \"" + name + L"\" is disabled\n");
+            QueryPerformanceCounter(&lastPress);
             PostMessageW(button, BM_CLICK, 0, 0);
             return std::wstring();
         });
         s.Sync();
         return output;
     });
+    script.Register(
+        L"panel-rows", L"<count> [ms]: wait until the panel's table holds count rows (30000 ms unless told)",
+        [](Script& s, const auto& a) {
+            if (a.empty()) {
+                s.Fail(L"usage: panel-rows <count> [ms]");
+                return std::wstring();
+            }
+            const int wanted = std::stoi(a[0]);
+            const double patience = a.size() > 1 ? std::stod(a[1]) : 30000;
+            LARGE_INTEGER start;
+            QueryPerformanceCounter(&start);
+            int rows = 0;
+            for (;;) {
+                s.OnUi([&] {
+                    const HWND list = FindControl(s.Editor(), L"list");
+                    rows = list != nullptr ? ListView_GetItemCount(list) : -1;
+                    return std::wstring();
+                });
+                if (rows == wanted) break;
+                if (MillisecondsSince(start) > patience) {
+                    s.Fail(L"the table holds " + std::to_wstring(rows) + L" rows, not " + std::to_wstring(wanted));
+                    return std::wstring();
+                }
+                Sleep(10);
+            }
+            // Timed from the last panel-press, when the listing was started by one.
+            if (lastPress.QuadPart == 0) return L"  " + std::to_wstring(rows) + L" rows\n";
+            wchar_t text[96];
+            swprintf(text, 96, L"  %d rows, %.0f ms after the press\n", rows, MillisecondsSince(lastPress));
+            return std::wstring(text);
+        });
     script.Register(L"panel-header", L"<text>: click a header of the panel's table", [](Script& s, const auto& a) {
         const std::wstring name = Joined(a);
         return s.OnUi([&] {

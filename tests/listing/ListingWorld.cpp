@@ -1,0 +1,101 @@
+#include "listing/ListingWorld.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "base/Utf.h"
+#include "framework/MenuTable.h"
+#include "host/NppMessages.h"
+#include "settings/BackEnds.h"
+
+namespace listing_test {
+
+ListingTest::ListingTest() {
+    static fakes::CountingHeap menuHeap;  // the menu table lives as long as the process
+    if (framework::MenuTable::Instance().Count() == 0) {
+        platform::ScopedService<platform::NativeHeap> forTheMenu(menuHeap);
+        framework::MenuTable::Instance().AddCommand(
+            u"Show dialog", [] {}, {}, false);
+    }
+    UseCulture("en-US");
+    files = settings_test::RealFileSystem();
+    fileService.emplace(*files);
+    editor.AnswerText(host::NPPM_GETPLUGINSCONFIGDIR, folder.Text());
+    panel = std::make_unique<browser::Form1>(0, u"Redis.dll", nullptr);
+}
+
+ListingTest::~ListingTest() { panel.reset(); }
+
+void ListingTest::UseCulture(std::string_view localeName) { UseCulture(settings_test::CultureNamed(localeName)); }
+
+void ListingTest::UseCulture(std::unique_ptr<platform::Culture> replacement) {
+    cultureService.reset();
+    culture = std::move(replacement);
+    cultureService.emplace(*culture);
+}
+
+void ListingTest::PressConnect(const std::u16string& address) {
+    panel->TxtRedisServer.SetText(address);
+    ui.Click(panel->BtnConnect);
+}
+
+void ListingTest::RunUntil(const std::function<bool()>& done) {
+    // The client gives up on any request after 30 s.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the listing did not get there in time";
+            return;
+        }
+        ui.Queue().WaitAndRunOne(std::chrono::milliseconds(20));
+    }
+}
+
+std::vector<std::u16string> ListingTest::Column(std::size_t column) {
+    std::vector<std::u16string> texts;
+    for (std::size_t row = 0; row < Table().RowCount(); ++row) texts.push_back(Table().DisplayText(row, column));
+    return texts;
+}
+
+std::vector<std::shared_ptr<const browser::RedisKey>> ListingTest::RowObjects() {
+    std::vector<std::shared_ptr<const browser::RedisKey>> objects;
+    for (std::size_t row = 0; row < Table().RowCount(); ++row) {
+        const auto* cell = std::get_if<toolkit::CellObject>(&Table().Value(row, browser::Form1::Obj));
+        objects.push_back(cell != nullptr ? cell->As<browser::RedisKey>() : nullptr);
+    }
+    return objects;
+}
+
+std::u16string ListingTest::TheMessage() {
+    const std::size_t shown = dialogs.shown.size() - messagesSeen_;
+    messagesSeen_ = dialogs.shown.size();
+    if (shown != 1) {
+        ADD_FAILURE() << shown << " message boxes instead of one";
+        return shown == 0 ? u"(no box)" : dialogs.shown.back().text;
+    }
+    const fakes::ShownMessage& box = dialogs.shown.back();
+    EXPECT_EQ(box.caption, u"Corvane");
+    EXPECT_EQ(box.icon, platform::MessageIcon::None);
+    EXPECT_EQ(box.owner, platform::MessageOwner::ActiveWindow);
+    return box.text;
+}
+
+std::u16string Loopback(int port) { return u"127.0.0.1:" + base::Widen(std::to_string(port)); }
+
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+}  // namespace listing_test

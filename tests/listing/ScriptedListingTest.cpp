@@ -1,0 +1,290 @@
+// "Connect" against the scripted server, for what a real server will not do
+// on demand: sizes of every magnitude, error and odd replies, stalls, lost
+// connections, and a second press while a listing waits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <future>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/Utf.h"
+#include "browser/FailureText.h"
+#include "listing/ListingWorld.h"
+#include "support/redis/ScriptedServer.h"
+
+namespace listing_test {
+namespace {
+
+using browser::Form1;
+using redis::testing::Action;
+using redis::testing::ArrayOf;
+using redis::testing::Bulk;
+using redis::testing::ErrorText;
+using redis::testing::Integer;
+using redis::testing::Request;
+using redis::testing::Script;
+using redis::testing::ScriptedServer;
+
+const std::u16string kConnectionLeadIn = u"Error in server connection, check the exception message:\n ";
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The request is that command about that key.
+bool Asks(const Request& request, const std::string& command, const std::string& key) {
+    const std::string name = Upper(request[0]);
+    if (name != command) return false;
+    const std::size_t at = name == "MEMORY" ? 2 : 1;  // MEMORY USAGE key; PEXPIRETIME key
+    return request.size() > at && request[at] == key;
+}
+
+// A server holding these keys, all on one SCAN page: each takes 100 bytes and
+// has no expiry, unless the test's own answer says otherwise.
+Script KeysServer(std::vector<std::string> keys, Script answer = {}) {
+    return [keys = std::move(keys), answer = std::move(answer)](const Request& r) -> std::optional<Action> {
+        if (answer) {
+            if (auto action = answer(r)) return action;
+        }
+        const std::string command = Upper(r[0]);
+        if (command == "SCAN") {
+            std::vector<std::string> page;
+            for (const std::string& key : keys) page.push_back(Bulk(key));
+            return Action::Send(ArrayOf({Bulk("0"), ArrayOf(page)}));
+        }
+        if (command == "MEMORY") return Action::Send(Integer(100));
+        if (command == "PEXPIRETIME") return Action::Send(Integer(-1));
+        return std::nullopt;
+    };
+}
+
+std::vector<std::string> Numbered(const std::string& prefix, int count) {
+    std::vector<std::string> keys;
+    for (int i = 1; i <= count; ++i) keys.push_back(prefix + (i < 10 ? "0" : "") + std::to_string(i));
+    return keys;
+}
+
+std::vector<std::u16string> Texts(const std::vector<std::string>& keys) {
+    std::vector<std::u16string> texts;
+    for (const std::string& key : keys) texts.push_back(base::Utf8ToUtf16(key));
+    return texts;
+}
+
+// The keys of the server, in MEMORY USAGE's order.
+std::vector<std::string> SizesAskedFor(const ScriptedServer& server) {
+    std::vector<std::string> keys;
+    for (const Request& r : server.Requests("MEMORY")) keys.push_back(r.at(2));
+    return keys;
+}
+
+class Scripted : public ListingTest {
+protected:
+    // Presses "Connect" for the server and runs until the listing has closed
+    // its session (QUIT) or shown a message.
+    void ConnectAndFinish(const ScriptedServer& server) {
+        const std::size_t quits = server.Requests("QUIT").size();
+        const std::size_t shown = dialogs.shown.size();
+        PressConnect(Loopback(server.Port()));
+        RunUntil([&] { return server.Requests("QUIT").size() > quits || dialogs.shown.size() > shown; });
+    }
+};
+
+TEST_F(Scripted, SizesInBytesKilobytesAndMegabytesAndOtherRepliesAsTheirText) {
+    const std::map<std::string, std::u16string> sizes = {
+        {"0", u"0.00 B"},
+        {"512", u"512.00 B"},
+        {"1023", u"1023.00 B"},
+        {"1024", u"1.00 KB"},
+        {"1536", u"1.50 KB"},
+        {"1152", u"1.13 KB"},
+        {"1048576", u"1024.00 KB"},
+        {"1048577", u"1.00 MB"},
+        {"1179648", u"1.13 MB"},
+        {"2147483648", u"2048.00 MB"},  // 2 GiB does not end the listing
+        {"6442450944", u"6144.00 MB"},
+        {"nil", u""},  // the key went away
+        {"text", u"n/a"},
+        {"big", u"123456789012345678901234567890"},
+    };
+    std::vector<std::string> keys;
+    for (const auto& [key, size] : sizes) keys.push_back(key);
+    ScriptedServer server(KeysServer(keys, [](const Request& r) -> std::optional<Action> {
+        if (Upper(r[0]) != "MEMORY") return std::nullopt;
+        const std::string& key = r.at(2);
+        if (key == "nil") return Action::Send(redis::testing::nilBulk);
+        if (key == "text") return Action::Send(Bulk("n/a"));
+        if (key == "big") return Action::Send("(123456789012345678901234567890\r\n");
+        return Action::Send(Integer(std::stoll(key)));
+    }));
+    ConnectAndFinish(server);
+    const auto keyTexts = Column(Form1::Key);
+    const auto sizeTexts = Column(Form1::Size);
+    ASSERT_EQ(keyTexts.size(), sizes.size());
+    for (std::size_t row = 0; row < keyTexts.size(); ++row) {
+        SCOPED_TRACE(base::Utf16ToUtf8(keyTexts[row]));
+        EXPECT_EQ(sizeTexts[row], sizes.at(base::Utf16ToUtf8(keyTexts[row])));
+        EXPECT_EQ(RowObjects()[row]->Size(), sizeTexts[row]);
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(Scripted, SizesTakeTheCulturesDecimalSeparator) {
+    UseCulture("de-DE");
+    ScriptedServer server(KeysServer({"k"}, [](const Request& r) -> std::optional<Action> {
+        if (Upper(r[0]) == "MEMORY") return Action::Send(Integer(1536));
+        return std::nullopt;
+    }));
+    ConnectAndFinish(server);
+    EXPECT_EQ(Column(Form1::Size), (std::vector<std::u16string>{u"1,50 KB"}));
+}
+
+// The tenth key's question is never answered: MEMORY USAGE waits on the UI
+// thread, PEXPIRETIME is awaited; either way the client gives up after 30 s.
+class TimeOut : public Scripted, public testing::WithParamInterface<std::string> {};
+
+TEST_P(TimeOut, AtTheTenthKeyLeavesTheNineRowsBeforeAndEnablesLoadAfterTheBox) {
+    const std::vector<std::string> keys = Numbered("k", 12);
+    ScriptedServer server(KeysServer(keys, [&](const Request& r) -> std::optional<Action> {
+        if (Asks(r, GetParam(), "k10")) return Action::Stall();
+        return std::nullopt;
+    }));
+    std::size_t quitsWhileShown = 0;
+    bool loadWhileShown = true;
+    dialogs.onShow = [&](const fakes::ShownMessage&) {
+        quitsWhileShown = server.Requests("QUIT").size();
+        loadWhileShown = panel->BtnLoadKey.Enabled();
+    };
+    ConnectAndFinish(server);
+    EXPECT_EQ(TheMessage(), browser::kTimeoutText);
+    EXPECT_EQ(Column(Form1::Key), Texts(Numbered("k", 9)));
+    EXPECT_EQ(quitsWhileShown, 1u);  // the session is closed before the box
+    EXPECT_FALSE(loadWhileShown);    // and Load comes after it
+    EXPECT_TRUE(panel->BtnLoadKey.Enabled());
+    EXPECT_EQ(SizesAskedFor(server), Numbered("k", 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Listing, TimeOut, testing::Values("MEMORY", "PEXPIRETIME"));
+
+TEST_F(Scripted, AnErrorReplyAtTheFirstKeyShowsItsFullTextAndAddsNoRow) {
+    struct Case {
+        std::string command;
+        std::string reply;
+        std::u16string message;
+    };
+    const Case cases[] = {
+        {"MEMORY", ErrorText("ERR unknown command 'MEMORY'"), u"ServerReplyError: ERR unknown command 'MEMORY'"},
+        {"PEXPIRETIME", ErrorText("ERR unknown command 'PEXPIRETIME', with args beginning with: 'a' "),
+         u"ServerReplyError: ERR unknown command 'PEXPIRETIME', with args beginning with: 'a' "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ScriptedServer server(KeysServer({"a", "b"}, [&](const Request& r) -> std::optional<Action> {
+            if (Upper(r[0]) == c.command) return Action::Send(c.reply);
+            return std::nullopt;
+        }));
+        std::size_t quitsWhileShown = 0;
+        dialogs.onShow = [&](const fakes::ShownMessage&) { quitsWhileShown = server.Requests("QUIT").size(); };
+        ConnectAndFinish(server);
+        EXPECT_EQ(TheMessage(), c.message);
+        EXPECT_EQ(quitsWhileShown, 1u);
+        EXPECT_EQ(Table().RowCount(), 0u);
+        EXPECT_FALSE(panel->BtnLoadKey.Enabled());
+        EXPECT_EQ(SizesAskedFor(server), (std::vector<std::string>{"a"}));
+    }
+}
+
+TEST_F(Scripted, AnExpiryReplyOfTheWrongFormIsAConnectionFailure) {
+    ScriptedServer server(KeysServer({"a", "b", "c"}, [](const Request& r) -> std::optional<Action> {
+        if (Asks(r, "PEXPIRETIME", "b")) return Action::Send("+OK\r\n");
+        return std::nullopt;
+    }));
+    ConnectAndFinish(server);
+    EXPECT_EQ(TheMessage(),
+              kConnectionLeadIn + u"ServerConnectionError: Unexpected response to PEXPIRETIME b: SimpleString: OK");
+    EXPECT_EQ(Column(Form1::Key), (std::vector<std::u16string>{u"a"}));
+    EXPECT_TRUE(panel->BtnLoadKey.Enabled());
+    EXPECT_EQ(server.Requests("QUIT").size(), 1u);
+}
+
+TEST_F(Scripted, AConnectionLostMidListingKeepsTheRowsBefore) {
+    for (const std::string command : {"MEMORY", "PEXPIRETIME"}) {
+        SCOPED_TRACE(command);
+        ScriptedServer server(KeysServer({"a", "b", "c", "d"}, [&](const Request& r) -> std::optional<Action> {
+            if (Asks(r, command, "c")) return Action::Drop();
+            return std::nullopt;
+        }));
+        ConnectAndFinish(server);
+        const std::u16string text = TheMessage();
+        const std::u16string lost =
+            u"ServerConnectionError: The connection to " + Loopback(server.Port()) + u" was lost";
+        EXPECT_EQ(text.substr(0, kConnectionLeadIn.size() + lost.size()), kConnectionLeadIn + lost)
+            << base::Utf16ToUtf8(text);
+        EXPECT_EQ(Column(Form1::Key), (std::vector<std::u16string>{u"a", u"b"}));
+        EXPECT_TRUE(panel->BtnLoadKey.Enabled());
+    }
+}
+
+// Holds one answer of the server back until the test lets it go.
+class Gate {
+public:
+    void Wait() {
+        reached_ = true;
+        opened_.wait();
+    }
+    bool Reached() const { return reached_; }
+    void Open() {
+        if (!open_) promise_.set_value();
+        open_ = true;
+    }
+    ~Gate() { Open(); }
+
+private:
+    std::promise<void> promise_;
+    std::shared_future<void> opened_ = promise_.get_future().share();
+    std::atomic<bool> reached_ = false;
+    bool open_ = false;
+};
+
+TEST_F(Scripted, ASecondPressSupersedesTheListingThatWaits) {
+    struct Case {
+        const char* waitingFor;
+        std::string command;  // the first server's answer that comes only after the second press
+        std::string key;
+        std::vector<std::string> sizesAsked;
+    };
+    const Case cases[] = {
+        {"the session", "INFO", "server", {}},  // the handshake's last question
+        {"an expiry time", "PEXPIRETIME", "a03", {"a01", "a02", "a03"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waitingFor);
+        ScriptedServer second(KeysServer({"b1", "b2", "b3"}));
+        Gate gate;
+        ScriptedServer first(KeysServer(Numbered("a", 5), [&](const Request& r) -> std::optional<Action> {
+            if (Upper(r[0]) == c.command && r.size() > 1 && r[1] == c.key) gate.Wait();
+            return std::nullopt;
+        }));
+        PressConnect(Loopback(first.Port()));
+        RunUntil([&] { return gate.Reached(); });
+        PressConnect(Loopback(second.Port()));
+        gate.Open();
+        RunUntil([&] { return first.Requests("QUIT").size() == 1 && second.Requests("QUIT").size() == 1; });
+        ui.Queue().RunPending();
+
+        // Only the newest listing is in the table, each of its keys once.
+        EXPECT_EQ(Column(Form1::Key), (std::vector<std::u16string>{u"b1", u"b2", u"b3"}));
+        for (const auto& object : RowObjects()) EXPECT_EQ(object->Key().value_or(u"").substr(0, 1), u"b");
+        // The first asked nothing more once it resumed, closed its session and said nothing.
+        EXPECT_EQ(SizesAskedFor(first), c.sizesAsked);
+        EXPECT_TRUE(dialogs.shown.empty());
+        EXPECT_TRUE(panel->BtnLoadKey.Enabled());
+    }
+}
+
+}  // namespace
+}  // namespace listing_test
