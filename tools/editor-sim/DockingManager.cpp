@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host/NppMessages.h"
+#include "SimText.h"
 
 namespace sim {
 namespace {
@@ -18,18 +19,6 @@ std::wstring Hex(unsigned long long value) {
     wchar_t text[32];
     swprintf(text, 32, L"0x%llx", value);
     return text;
-}
-
-std::wstring TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[256] = {};
-    GetClassNameW(window, name, 256);
-    return name;
 }
 
 // The window's own shown state, whatever its parents'.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Script.h"
+#include "SimText.h"
 
 namespace sim {
 namespace {
@@ -23,14 +24,6 @@ std::string ReadAll(const std::wstring& path) {
     while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) bytes.append(chunk, read);
     CloseHandle(file);
     return bytes;
-}
-
-std::wstring FromUtf8(const std::string& text) {
-    if (text.empty()) return {};
-    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), units);
-    return wide;
 }
 
 }  // namespace

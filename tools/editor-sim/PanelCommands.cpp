@@ -10,27 +10,10 @@
 
 #include "EditorSim.h"
 #include "Script.h"
+#include "SimText.h"
 
 namespace sim {
 namespace {
-
-std::wstring TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[256] = {};
-    GetClassNameW(window, name, 256);
-    return name;
-}
-
-std::wstring Joined(const Script::Arguments& arguments) {
-    std::wstring text;
-    for (const std::wstring& argument : arguments) text += (text.empty() ? L"" : L" ") + argument;
-    return text;
-}
 
 std::vector<HWND> PanelControls(EditorSim& editor) {
     std::vector<HWND> controls;

@@ -8,6 +8,7 @@
 #include "Screenshot.h"
 #include "Script.h"
 #include "host/NppMessages.h"
+#include "SimText.h"
 
 namespace sim {
 namespace {
@@ -17,18 +18,6 @@ struct FoundWindow {
     std::wstring className;
     std::wstring title;
 };
-
-std::wstring TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[256] = {};
-    GetClassNameW(window, name, 256);
-    return name;
-}
 
 // Visible top-level windows of this process.
 std::vector<FoundWindow> TopLevelWindows() {
@@ -82,12 +71,6 @@ std::wstring DescribeBox(HWND box) {
             text += L"    button \"" + content + L"\"\n";
         }
     }
-    return text;
-}
-
-std::wstring Joined(const Script::Arguments& arguments) {
-    std::wstring text;
-    for (const std::wstring& argument : arguments) text += (text.empty() ? L"" : L" ") + argument;
     return text;
 }
 

@@ -11,21 +11,10 @@
 
 #include "EditorSim.h"
 #include "Script.h"
+#include "SimText.h"
 
 namespace sim {
 namespace {
-
-std::wstring TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[256] = {};
-    GetClassNameW(window, name, 256);
-    return name;
-}
 
 // A visible top-level window of this process with that title, or null.
 HWND FindTopLevel(const std::wstring& title) {

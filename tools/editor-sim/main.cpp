@@ -15,6 +15,7 @@
 #include "EditorSim.h"
 #include "FileCommands.h"
 #include "Script.h"
+#include "SimText.h"
 #include "WindowCommands.h"
 
 namespace {
@@ -24,13 +25,6 @@ std::wstring ProgramFolder() {
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring folder(path);
     return folder.substr(0, folder.find_last_of(L"\\/"));
-}
-
-std::string Narrow(const std::wstring& text) {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(bytes > 0 ? bytes - 1 : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), bytes, nullptr, nullptr);
-    return out;
 }
 
 }  // namespace
@@ -48,7 +42,7 @@ int wmain(int argc, wchar_t** argv) {
         else if (option == L"--plugins-dir") folders.plugins = argv[i + 1];
         else if (option == L"--config-dir") folders.config = argv[i + 1];
         else {
-            fprintf(stderr, "unknown option %s\n", Narrow(option).c_str());
+            fprintf(stderr, "unknown option %s\n", sim::ToUtf8(option).c_str());
             return 2;
         }
     }
@@ -60,7 +54,7 @@ int wmain(int argc, wchar_t** argv) {
     sim::EditorSim editor(GetModuleHandleW(nullptr), folders);
     std::wstring error;
     if (!editor.LoadPlugin(plugin, error)) {
-        fprintf(stderr, "editor-sim: %s\n", Narrow(error).c_str());
+        fprintf(stderr, "editor-sim: %s\n", sim::ToUtf8(error).c_str());
         return 1;
     }
 
@@ -76,9 +70,9 @@ int wmain(int argc, wchar_t** argv) {
             if (scriptPath == L"-") {
                 failures = script.Run(std::cin);
             } else {
-                std::ifstream file(Narrow(scriptPath));
+                std::ifstream file(sim::ToUtf8(scriptPath));
                 if (!file) {
-                    fprintf(stderr, "editor-sim: cannot read %s\n", Narrow(scriptPath).c_str());
+                    fprintf(stderr, "editor-sim: cannot read %s\n", sim::ToUtf8(scriptPath).c_str());
                     failures = 1;
                     PostMessageW(editor.MainWindow(), WM_CLOSE, 0, 0);
                     return;
@@ -90,6 +84,6 @@ int wmain(int argc, wchar_t** argv) {
     const int status = editor.RunMessageLoop();
     if (runner.joinable()) runner.join();
     // What happened after the script's last look, shutdown included.
-    fputs(Narrow(editor.TakeMessageLog(true) + L"editor closed\n").c_str(), stdout);
+    fputs(sim::ToUtf8(editor.TakeMessageLog(true) + L"editor closed\n").c_str(), stdout);
     return failures > 0 ? 3 : status;
 }
