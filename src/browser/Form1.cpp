@@ -104,6 +104,4 @@ void Form1::BuildLayout() {
     ResumeLayout(false);
 }
 
-toolkit::Task Form1::BtnLoadKey_Click() { co_return; }
-
 }  // namespace browser

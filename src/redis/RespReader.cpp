@@ -72,7 +72,12 @@ std::optional<Reply> RespReader::Next() {
         const Step step = bulk_ ? ReadBulkBody(value) : ReadValue(value);
         if (step == Step::NeedMore) return std::nullopt;
         if (step == Step::Continue) continue;
-        if (stack_.empty()) return value;
+        if (stack_.empty()) {
+            // A buffer that one large reply filled goes now, not with the
+            // next read, which may be long after its receiver has copied it on.
+            if (position_ == buffer_.size()) Compact();
+            return value;
+        }
         // Hang the value into the aggregates it completes.
         for (;;) {
             Frame& top = stack_.back();

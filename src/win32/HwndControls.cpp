@@ -97,6 +97,8 @@ protected:
     }
 
 private:
+    static constexpr COLORREF kLinkColour = RGB(0, 0, 255);
+
     void Paint() {
         PAINTSTRUCT paint;
         const HDC dc = BeginPaint(Hwnd(), &paint);
@@ -104,7 +106,9 @@ private:
         GetClientRect(Hwnd(), &client);
         const HGDIOBJ previous = SelectObject(dc, font_.Underlined());
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(COLOR_HOTLIGHT));
+        // The toolkit's link colour, the same before and after a click (links never turn visited);
+        // not the theme's hot-track colour, which some themes make nearly invisible.
+        SetTextColor(dc, kLinkColour);
         const std::u16string& text = control_.Text();
         DrawTextW(dc, Wide(text), static_cast<int>(text.size()), &client, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
         if (GetFocus() == Hwnd()) DrawFocusRect(dc, &client);

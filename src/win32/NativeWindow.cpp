@@ -40,7 +40,8 @@ void NativeWindow::RegisterClasses() {
         InitCommonControlsEx(&controls);
         const auto face = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         Register(kFormClass, CS_DBLCLKS, face, &NativeWindow::OwnClassProc);
-        Register(kContainerClass, CS_DBLCLKS, face, &NativeWindow::OwnClassProc);
+        // Containers draw frames along their edges (a group box): a new size repaints them whole.
+        Register(kContainerClass, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, face, &NativeWindow::OwnClassProc);
         Register(kLinkClass, CS_DBLCLKS, face, &NativeWindow::OwnClassProc);
         return true;
     }();

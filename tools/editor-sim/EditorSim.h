@@ -41,6 +41,7 @@ public:
     // What the script reads (call on the UI thread).
     std::wstring DescribeMenu() const;
     std::wstring DescribeDocuments(bool withBytes) const;
+    std::size_t DocumentCount() const { return documents_.size(); }
     std::wstring TakeMessageLog(bool clear);
     int CommandIdOf(const std::wstring& label) const;
     void SetCurrentView(int view);

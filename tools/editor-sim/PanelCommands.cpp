@@ -138,6 +138,8 @@ void RegisterPanelCommands(Script& script) {
                 }
                 Sleep(10);
             }
+            // Timed from the last panel-press, when the listing was started by one.
+            if (lastPress.QuadPart == 0) return L"  " + std::to_wstring(rows) + L" rows\n";
             wchar_t text[96];
             swprintf(text, 96, L"  %d rows, %.0f ms after the press\n", rows, MillisecondsSince(lastPress));
             return std::wstring(text);

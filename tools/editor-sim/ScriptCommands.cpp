@@ -151,6 +151,32 @@ void RegisterCoreCommands(Script& script) {
         const bool bytes = !a.empty() && a[0] == L"bytes";
         return s.OnUi([&] { return s.Editor().DescribeDocuments(bytes); });
     });
+    script.Register(
+        L"documents-wait", L"<count> [ms]: wait until count documents are open (30000 ms unless told)",
+        [](Script& s, const auto& a) {
+            if (a.empty()) {
+                s.Fail(L"usage: documents-wait <count> [ms]");
+                return std::wstring();
+            }
+            // A plug-in creates a document and fills it in one turn of the UI thread, which
+            // this count is taken between.
+            const std::size_t wanted = std::stoul(a[0]);
+            const DWORD patience = a.size() > 1 ? static_cast<DWORD>(std::stoul(a[1])) : 30000;
+            const DWORD start = GetTickCount();
+            std::size_t open = 0;
+            for (;;) {
+                s.OnUi([&] {
+                    open = s.Editor().DocumentCount();
+                    return std::wstring();
+                });
+                if (open >= wanted) return std::wstring();
+                if (GetTickCount() - start > patience) {
+                    s.Fail(std::to_wstring(open) + L" documents open, not " + std::to_wstring(wanted));
+                    return std::wstring();
+                }
+                Sleep(10);
+            }
+        });
     script.Register(L"view", L"<0|1>: make a view current", [](Script& s, const auto& a) {
         const int view = a.empty() ? 0 : std::stoi(a[0]);
         return s.OnUi([&] {

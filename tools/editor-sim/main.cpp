@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "EditorSim.h"
+#include "FileCommands.h"
 #include "Script.h"
+#include "WindowCommands.h"
 
 namespace {
 
@@ -69,6 +71,8 @@ int wmain(int argc, wchar_t** argv) {
             sim::Script script(editor);
             sim::RegisterCoreCommands(script);
             sim::RegisterPanelCommands(script);
+            sim::RegisterWindowCommands(script);
+            sim::RegisterFileCommands(script);
             if (scriptPath == L"-") {
                 failures = script.Run(std::cin);
             } else {

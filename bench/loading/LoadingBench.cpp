@@ -1,0 +1,264 @@
+// "Load" of values of 1, 10 and 100 MB: the time from the press to the
+// value's SCI_ADDTEXT and the peak memory the press takes, beside
+// `redis-cli --raw GET` of the same key into /dev/null, the two measured in
+// turns over several rounds of the same run; medians are printed. The
+// server's port comes in CORVANE_REDIS_PORT (run-loading-bench starts one).
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <memory>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BenchEditor.h"
+#include "base/Utf.h"
+#include "browser/DocumentBytes.h"
+#include "browser/Form1.h"
+#include "browser/RedisKey.h"
+#include "framework/MenuTable.h"
+#include "platform/Dialogs.h"
+#include "platform/NativeHeap.h"
+#include "posix/IcuCodePages.h"
+#include "posix/IcuCulture.h"
+#include "posix/PosixFileSystem.h"
+#include "posix/SocketTransport.h"
+#include "redis/ServerSession.h"
+#include "toolkit/headless/HeadlessBackend.h"
+
+extern char** environ;
+
+namespace {
+
+using bench::BenchEditor;
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kMegabyte = 1024 * 1024;
+
+struct CallocHeap : platform::NativeHeap {
+    void* Allocate(std::size_t bytes) override {
+        void* block = std::calloc(1, bytes);
+        if (block == nullptr) throw std::bad_alloc();
+        return block;
+    }
+    void Free(void* block) noexcept override { std::free(block); }
+};
+
+// A message during a press means the press failed: the figures would be of something else.
+struct FailingDialogs : platform::Dialogs {
+    void ShowMessage(const std::u16string& text, const std::u16string&, platform::MessageIcon,
+                     platform::MessageOwner) override {
+        std::fprintf(stderr, "bench_loading: the press showed: %s\n", base::Utf16ToUtf8(text).c_str());
+        std::exit(1);
+    }
+};
+
+// Text lines with one two-byte character each, as a document might hold.
+std::string SampleValue(std::size_t bytes) {
+    const std::string line = "Lorem ipsum dolor sit amet, caf\xC3\xA9 au lait, consectetur adipiscing elit.\n";
+    std::string value;
+    value.reserve(bytes + line.size());
+    while (value.size() < bytes) value += line;
+    value.resize(bytes);
+    return value;
+}
+
+long StatusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    long value = 0;
+    while (status >> name) {
+        if (name == std::string(field) + ":") {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    throw std::runtime_error(std::string("no ") + field + " in /proc/self/status");
+}
+
+// The resident high-water mark starts again from the current size.
+void ResetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Run {
+    double milliseconds;
+    long peakKilobytes;  // above what was resident before
+};
+
+// Where the panel's settings file goes.
+std::filesystem::path NewFolder() {
+    const auto folder = std::filesystem::temp_directory_path() / ("corvane-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directory(folder);
+    return folder;
+}
+
+class LoadingWorld {
+public:
+    explicit LoadingWorld(const std::string& address)
+        : folder_(NewFolder()), editor_(folder_.u16string() + u"/", 65001) {
+        platform::Service<platform::NativeHeap>::Install(&heap_);
+        platform::Service<platform::Dialogs>::Install(&dialogs_);
+        platform::Service<platform::Culture>::Install(&culture_);
+        platform::Service<platform::FileSystem>::Install(&files_);
+        platform::Service<platform::CodePages>::Install(&codePages_);
+        platform::Service<redis::TransportFactory>::Install(&transports_);
+        framework::MenuTable::Instance().AddCommand(
+            u"Show dialog", [] {}, {}, false);
+        panel_ = std::make_unique<browser::Form1>(0, u"Redis.dll", nullptr);
+        panel_->TxtRedisServer.SetText(base::Utf8ToUtf16(address));
+        panel_->BtnLoadKey.SetEnabled(true);
+    }
+    ~LoadingWorld() {
+        panel_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+
+    // The table holds this one key, as after a listing that found it.
+    void ListKey(const std::string& name) {
+        panel_->dataGridView1.Model().ClearRows();
+        auto key = std::make_shared<const browser::RedisKey>(name, std::nullopt, u"");
+        panel_->dataGridView1.Model().AddRow({*key->Key(), {}, u"", toolkit::CellObject(key)});
+    }
+
+    Run Press(std::size_t expectedBytes) {
+        editor_.Reset();
+        ResetPeakMemory();
+        const long before = StatusKilobytes("VmRSS");
+        const Clock::time_point pressed = Clock::now();
+        ui_.Click(panel_->BtnLoadKey);
+        while (!editor_.Inserted()) ui_.Queue().WaitAndRunOne(std::chrono::milliseconds(100));
+        ui_.Queue().RunPending();  // the session's closing
+        const BenchEditor::Insertion inserted = *editor_.Inserted();
+        if (inserted.bytes != expectedBytes || !inserted.terminated)
+            throw std::runtime_error("the document got " + std::to_string(inserted.bytes) + " bytes");
+        return {Milliseconds(inserted.at - pressed), StatusKilobytes("VmHWM") - before};
+    }
+
+private:
+    std::filesystem::path folder_;
+    CallocHeap heap_;
+    FailingDialogs dialogs_;
+    posix::IcuCulture culture_{"en-US"};
+    posix::PosixFileSystem files_;
+    posix::IcuCodePages codePages_{1252};
+    posix::SocketTransportFactory transports_;
+    BenchEditor editor_;
+    toolkit::headless::HeadlessBackend ui_;
+    std::unique_ptr<browser::Form1> panel_;
+};
+
+// redis-cli --raw GET key > /dev/null: its wall time and its peak resident size.
+Run RedisCliGet(const std::string& port, const std::string& key) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> words = {"redis-cli", "-p", port, "--raw", "GET", key};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const Clock::time_point started = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "redis-cli", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error("cannot start redis-cli");
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    const Clock::time_point ended = Clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("redis-cli failed");
+    return {Milliseconds(ended - started), usage.ru_maxrss};
+}
+
+// The client's GET alone, on a session that is already open.
+double GetMilliseconds(redis::Database& database, const std::string& key, std::size_t expectedBytes) {
+    const Clock::time_point started = Clock::now();
+    const std::optional<redis::Bytes> value = database.StringGetAsync(key).Get();
+    const Clock::time_point ended = Clock::now();
+    if (!value || value->size() != expectedBytes) throw std::runtime_error("GET gave another value");
+    return Milliseconds(ended - started);
+}
+
+// Converting alone, as the press does it once the reply is in.
+double ConversionMilliseconds(const std::string& value) {
+    const Clock::time_point started = Clock::now();
+    const std::string bytes = browser::DocumentBytes(base::Utf8ToUtf16(value), 65001);
+    const Clock::time_point ended = Clock::now();
+    if (bytes.size() != value.size()) throw std::runtime_error("the conversion changed the value");
+    return Milliseconds(ended - started);
+}
+
+}  // namespace
+
+int main() {
+    // Large blocks come from the system and go back to it when freed, so that
+    // the resident size shows each press's own peak, not blocks kept from the last.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    const char* portText = std::getenv("CORVANE_REDIS_PORT");
+    const std::string port = portText != nullptr ? portText : "6379";
+    const std::string address = "127.0.0.1:" + port;
+    const char* roundsText = std::getenv("CORVANE_BENCH_ROUNDS");
+    const int rounds = std::max(1, roundsText != nullptr ? std::atoi(roundsText) : 5);
+    try {
+        LoadingWorld world(address);
+        auto session = redis::OpenServerSession(address, redis::InlineExecutor()).Get();
+        redis::Server server = session->SelectServer(address);
+        redis::Database database = session->DefaultDatabase();
+        server.Execute("SET", {"bench:loading:tiny", "x"});
+        const long cliBaseline = RedisCliGet(port, "bench:loading:tiny").peakKilobytes;
+
+        std::printf("%-8s %14s %12s %12s %16s %7s %20s %10s\n", "value", "press to text", "client GET", "converting",
+                    "redis-cli --raw", "ratio", "peak bytes per byte", "redis-cli");
+        for (const std::size_t megabytes : {1u, 10u, 100u}) {
+            const std::string key = "bench:loading:" + std::to_string(megabytes) + "MB";
+            std::string value = SampleValue(megabytes * kMegabyte);
+            server.Execute("SET", {key, value});
+            const double converting = ConversionMilliseconds(value);
+            std::string().swap(value);
+            world.ListKey(key);
+            world.Press(megabytes * kMegabyte);  // warm-up: the server's and our first touch of the value
+            std::vector<double> ours, gets, theirs, ratios, ourPeaks, theirPeaks;
+            for (int round = 0; round < rounds; ++round) {
+                const Run mine = world.Press(megabytes * kMegabyte);
+                const Run cli = RedisCliGet(port, key);
+                gets.push_back(GetMilliseconds(database, key, megabytes * kMegabyte));
+                ours.push_back(mine.milliseconds);
+                theirs.push_back(cli.milliseconds);
+                ratios.push_back(mine.milliseconds / cli.milliseconds);
+                ourPeaks.push_back(mine.peakKilobytes * 1024.0 / static_cast<double>(megabytes * kMegabyte));
+                theirPeaks.push_back((cli.peakKilobytes - cliBaseline) * 1024.0 /
+                                     static_cast<double>(megabytes * kMegabyte));
+            }
+            std::printf("%5zu MB %11.1f ms %9.1f ms %9.1f ms %13.1f ms %7.2f %20.2f %10.2f\n", megabytes, Median(ours),
+                        Median(gets), converting, Median(theirs), Median(ratios), Median(ourPeaks), Median(theirPeaks));
+            server.Execute("DEL", {key});
+        }
+        server.Execute("DEL", {"bench:loading:tiny"});
+        session->Close();
+        std::printf("(medians of %d rounds; code page 65001; peak resident memory above the start of each run)\n",
+                    rounds);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_loading: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

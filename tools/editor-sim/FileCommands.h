@@ -1,0 +1,12 @@
+// Script commands that read files which programs outside the editor write
+// (a stand-in browser's record of what it was asked to open).
+#pragma once
+
+namespace sim {
+
+class Script;
+
+// Registers file.
+void RegisterFileCommands(Script& script);
+
+}  // namespace sim
