@@ -21,6 +21,7 @@
 
 #include "base/Utf.h"
 #include "browser/Form1.h"
+#include "browser/KeyOrder.h"
 #include "fakes/FakeEditor.h"
 #include "framework/MenuTable.h"
 #include "host/NppMessages.h"
@@ -134,22 +135,31 @@ public:
                 HeapInUse() - before};
     }
 
-    // The same questions, one key after the other, from the bare client.
-    double ClientOnly() {
+    // The listing's parts without the panel: every page, the order, then the
+    // same questions, one key after the other, from the bare client.
+    struct Parts {
+        double pages;   // milliseconds
+        double order;   // milliseconds
+        double perKey;  // microseconds
+    };
+    Parts ClientOnly() {
         auto session = redis::OpenServerSession(address_, redis::InlineExecutor()).Get();
         auto server = session->SelectServer(address_);
         auto database = session->DefaultDatabase();
+        const Clock::time_point start = Clock::now();
         std::vector<redis::Bytes> keys;
         auto sequence = server.Keys(database.Number(), 250);
         while (auto key = sequence.Next()) keys.push_back(std::move(*key));
-        const Clock::time_point start = Clock::now();
+        const Clock::time_point paged = Clock::now();
+        keys = browser::InKeyOrder(std::move(keys), culture_);
+        const Clock::time_point ordered = Clock::now();
         for (const redis::Bytes& key : keys) {
             server.Execute("MEMORY", {"USAGE", key});
             database.KeyExpireTimeAsync(key).Get();
         }
-        const double perKey = Microseconds(Clock::now() - start) / static_cast<double>(keys.size());
+        const double perKey = Microseconds(Clock::now() - ordered) / static_cast<double>(keys.size());
         session->Close();
-        return perKey;
+        return {Microseconds(paged - start) / 1000, Microseconds(ordered - paged) / 1000, perKey};
     }
 
 private:
@@ -177,7 +187,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
     World world(std::string("127.0.0.1:") + port);
     world.List();  // warm: the first connect, ICU's collator, the heap
-    std::vector<double> perKey, steadyPerKey, firstRow, uiCpu, processCpu, client, bytesPerRow;
+    std::vector<double> perKey, steadyPerKey, firstRow, uiCpu, processCpu, pages, order, client, bytesPerRow;
     std::size_t rows = 0;
     for (int round = 0; round < rounds; ++round) {
         const Listing listing = world.List();
@@ -188,12 +198,15 @@ int main(int argc, char** argv) {
         uiCpu.push_back(listing.uiCpu / static_cast<double>(rows));
         processCpu.push_back(listing.processCpu / static_cast<double>(rows));
         bytesPerRow.push_back(static_cast<double>(listing.bytes) / static_cast<double>(rows));
-        client.push_back(world.ClientOnly());
+        const World::Parts parts = world.ClientOnly();
+        pages.push_back(parts.pages);
+        order.push_back(parts.order);
+        client.push_back(parts.perKey);
     }
     std::printf(
         "rows=%zu listing_us_per_key=%.2f steady_us_per_key=%.2f first_row_ms=%.1f ui_cpu_us_per_key=%.2f "
-        "cpu_us_per_key=%.2f client_us_per_key=%.2f bytes_per_row=%.0f\n",
-        rows, Median(perKey), Median(steadyPerKey), Median(firstRow), Median(uiCpu), Median(processCpu), Median(client),
-        Median(bytesPerRow));
+        "cpu_us_per_key=%.2f pages_ms=%.1f order_ms=%.1f client_us_per_key=%.2f bytes_per_row=%.0f\n",
+        rows, Median(perKey), Median(steadyPerKey), Median(firstRow), Median(uiCpu), Median(processCpu), Median(pages),
+        Median(order), Median(client), Median(bytesPerRow));
     return 0;
 }
