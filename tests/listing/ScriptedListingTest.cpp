@@ -3,7 +3,6 @@
 // connections, and a second press while a listing waits.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <future>
