@@ -19,6 +19,8 @@ namespace {
 // Room around a cell's text, and for the sort arrow beside a header's text.
 constexpr int kCellPadding = 12;
 constexpr int kSortArrowRoom = 18;
+constexpr UINT_PTR kShowAppendedTimer = 1;
+constexpr UINT kShowAppendedMs = 50;
 
 class GridWindow : public WindowPeer<toolkit::GridPeer> {
 public:
@@ -32,6 +34,12 @@ public:
     }
 
     void ModelChanged(toolkit::GridChange change) override {
+        if (change == toolkit::GridChange::Appended) {
+            MeasureRow(Model().RowCount() - 1);
+            ShowAppendedSoon();
+            return;
+        }
+        ShowAppended();
         switch (change) {
             case toolkit::GridChange::Columns:
                 RebuildColumns();
@@ -40,11 +48,7 @@ public:
             case toolkit::GridChange::Rows:
                 Refill();
                 break;
-            case toolkit::GridChange::Appended:
-                MeasureRow(Model().RowCount() - 1);
-                ListView_SetItemCountEx(Hwnd(), static_cast<int>(Model().RowCount()),
-                                        LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
-                ResizeColumns();
+            case toolkit::GridChange::Appended:  // shown above, a little later
                 break;
             case toolkit::GridChange::Selection:
                 ShowSelection();
@@ -87,6 +91,10 @@ protected:
                 ResizeColumns();
                 return result;
             }
+            case WM_TIMER:
+                if (wParam != kShowAppendedTimer) break;
+                ShowAppended();
+                return 0;
             case WM_SETFOCUS:
             case WM_KILLFOCUS: {
                 const LRESULT result = Default(message, wParam, lParam);
@@ -160,6 +168,23 @@ private:
             shown_.push_back(i);
         }
         ShowSortArrow();
+    }
+
+    // Rows of a listing arrive one by one; the list learns their number at
+    // most every kShowAppendedMs, since each change of it lays out and
+    // repaints the list and its scroll bar. Every other change shows them first.
+    void ShowAppendedSoon() {
+        if (appendedPending_) return;
+        appendedPending_ = true;
+        SetTimer(Hwnd(), kShowAppendedTimer, kShowAppendedMs, nullptr);
+    }
+
+    void ShowAppended() {
+        if (!appendedPending_) return;
+        appendedPending_ = false;
+        KillTimer(Hwnd(), kShowAppendedTimer);
+        ListView_SetItemCountEx(Hwnd(), static_cast<int>(Model().RowCount()), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+        ResizeColumns();
     }
 
     void Refill() {
@@ -306,6 +331,7 @@ private:
     toolkit::DataGrid& grid_;
     std::vector<std::size_t> shown_;  // model column of each list view column
     std::vector<int> widest_;         // widest cell so far, by model column
+    bool appendedPending_ = false;    // rows appended that the list does not count yet
 };
 
 }  // namespace

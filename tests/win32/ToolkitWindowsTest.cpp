@@ -39,6 +39,16 @@ void Pump(HWND dialog = nullptr) {
     }
 }
 
+// Runs messages until the list counts the rows wanted or the time is up.
+int PumpUntilCounted(HWND list, int rows, ULONGLONG patienceMs = 2000) {
+    const ULONGLONG until = GetTickCount64() + patienceMs;
+    while (ListView_GetItemCount(list) != rows && GetTickCount64() < until) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        Pump();
+    }
+    return ListView_GetItemCount(list);
+}
+
 void PostKey(HWND window, UINT vk, bool down) {
     const UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
     LPARAM lParam = 1 | (static_cast<LPARAM>(scan) << 16);
@@ -272,7 +282,8 @@ TEST_F(ToolkitWindows, TheGridIsAVirtualListViewThatReadsTheModel) {
     form.grid.Model().AddRow({u"b", {}, u"10.00 KB"});
     form.grid.Model().AddRow({u"a", {}, u"2.00 B"});
     form.grid.Model().AddRow({u"c", {}, u"512.00 B"});
-    EXPECT_EQ(ListView_GetItemCount(list), 3);
+    // A burst of rows reaches the list a moment later, all at once.
+    EXPECT_EQ(PumpUntilCounted(list, 3), 3);
     EXPECT_EQ(ItemText(list, 0, 0), L"b");
     EXPECT_EQ(ItemText(list, 1, 2), L"2.00 B");
     // The first row's first cell became current on the first append.
@@ -321,6 +332,21 @@ TEST_F(ToolkitWindows, TheGridIsAVirtualListViewThatReadsTheModel) {
 
     form.grid.Model().ClearRows();
     EXPECT_EQ(ListView_GetItemCount(list), 0);
+}
+
+TEST_F(ToolkitWindows, AnyOtherChangeOfTheGridShowsTheRowsAppendedBeforeIt) {
+    fakes::FakeCulture culture;
+    platform::ScopedService<platform::Culture> cultureService(culture);
+    GridForm form;
+    form.Show();
+    const HWND list = Hwnd(form.grid);
+    for (const char16_t* key : {u"a", u"b", u"c", u"d"}) form.grid.Model().AddRow({key, {}, u"1.00 B"});
+    form.grid.Model().MoveCurrentCell(3, 0, false);  // no message runs in between
+    EXPECT_EQ(ListView_GetItemCount(list), 4);
+    EXPECT_EQ(ListView_GetItemState(list, 3, LVIS_FOCUSED), static_cast<UINT>(LVIS_FOCUSED));
+    form.grid.Model().AddRow({u"e", {}, u"1.00 B"});
+    form.grid.Model().ClearRows();
+    EXPECT_EQ(PumpUntilCounted(list, 5, 300), 0);  // the cleared rows do not come back
 }
 
 TEST_F(ToolkitWindows, TheDispatcherRunsPostedWorkOnTheUiThread) {
