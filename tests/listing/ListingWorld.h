@@ -23,6 +23,7 @@
 #include "platform/Service.h"
 #include "posix/SocketTransport.h"
 #include "settings/TemporaryFolder.h"
+#include "support/redis/Loopback.h"
 #include "toolkit/headless/HeadlessBackend.h"
 
 namespace listing_test {
@@ -98,7 +99,6 @@ private:
 
 // "127.0.0.1:port".
 std::u16string Loopback(int port);
-// A loopback port where nothing listens.
-int ClosedPort();
+using redis::testing::ClosedPort;
 
 }  // namespace listing_test

@@ -1,45 +1,21 @@
 // Sessions against a real redis-server started for the suite.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 
 #include "redis/SessionTesting.h"
+#include "support/redis/Loopback.h"
 #include "support/redis/RedisProcess.h"
 
 namespace redis {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ClosedPort;
 using testing::FailureOf;
+using testing::HasIpv6Loopback;
 using testing::OpenSession;
 using testing::RedisProcess;
-
-bool HasIpv6Loopback() {
-    const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_addr = in6addr_loopback;
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
-}
-
-// A loopback port where nothing listens.
-int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // How often the server has run a command, from INFO commandstats.
 long long Calls(const RedisProcess& server, const std::string& command, const std::string& password = {}) {

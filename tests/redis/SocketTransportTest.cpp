@@ -8,12 +8,14 @@
 
 #include "posix/SocketTransport.h"
 #include "redis/RedisErrors.h"
+#include "support/redis/Loopback.h"
 #include "support/redis/RedisProcess.h"
 
 namespace redis {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::HasIpv6Loopback;
 
 Clock::time_point In(std::chrono::milliseconds delay) { return Clock::now() + delay; }
 
@@ -25,17 +27,6 @@ std::string ReadLine(Transport& transport) {
         line += c;
     }
     return line;
-}
-
-bool HasIpv6Loopback() {
-    const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_addr = in6addr_loopback;
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
 }
 
 class SocketTransportTest : public ::testing::Test {
@@ -65,18 +56,7 @@ TEST_F(SocketTransportTest, ReachesTheServerByEveryKindOfEndpoint) {
 }
 
 TEST_F(SocketTransportTest, FailuresSayWhatWentWrong) {
-    const int closedPort = [] {
-        // Bound but not listening: a connect is refused at once.
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        ::close(fd);
-        return static_cast<int>(ntohs(address.sin_port));
-    }();
+    const int closedPort = testing::ClosedPort();  // nothing listens: refused at once
     const std::vector<std::pair<Endpoint, std::string>> cases = {
         {{EndpointKind::IPv4, "127.0.0.1", closedPort}, "refused"},
         {{EndpointKind::Name, "no-such-host.invalid", 6379}, "cannot resolve the host name"},
