@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "host/NppMessages.h"
 #include "SimText.h"
+#include "host/NppMessages.h"
 
 namespace sim {
 namespace {
@@ -203,8 +203,8 @@ void DockingManager::ToggleFloat(HWND client) {
         GetWindowRect(main_, &main);
         dialog->floatWindow =
             CreateWindowExW(WS_EX_TOOLWINDOW, kFloatClass, reinterpret_cast<const wchar_t*>(dialog->record.pszName),
-                            WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN,
-                            main.right - 480, main.top + 120, 440, 520, main_, nullptr, instance_, nullptr);
+                            WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN, main.right - 480,
+                            main.top + 120, 440, 520, main_, nullptr, instance_, nullptr);
         SetWindowLongPtrW(dialog->floatWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         dialog->floating = true;
         SetParent(client, dialog->floatWindow);
@@ -307,12 +307,11 @@ std::wstring DockingManager::Describe(const std::function<bool(int)>& entryCheck
     std::wstring text;
     for (const Dialog& dialog : dialogs_) {
         const bool shown = Shown(dialog.client);
-        text += L"  panel \"" + std::wstring(reinterpret_cast<const wchar_t*>(dialog.record.pszName)) + L"\" " +
-                (dialog.floating ? L"floating" : L"docked right") + (shown ? L", shown" : L", hidden") +
-                L"; menu entry " + std::to_wstring(dialog.record.dlgID) +
-                (entryChecked(dialog.record.dlgID) ? L" checked" : L" unchecked") +
-                ((GetWindowLongPtrW(dialog.client, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) ? L"; control parent" : L"") +
-                L"\n";
+        text +=
+            L"  panel \"" + std::wstring(reinterpret_cast<const wchar_t*>(dialog.record.pszName)) + L"\" " +
+            (dialog.floating ? L"floating" : L"docked right") + (shown ? L", shown" : L", hidden") + L"; menu entry " +
+            std::to_wstring(dialog.record.dlgID) + (entryChecked(dialog.record.dlgID) ? L" checked" : L" unchecked") +
+            ((GetWindowLongPtrW(dialog.client, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) ? L"; control parent" : L"") + L"\n";
         std::vector<HWND> children;
         EnumChildWindows(
             dialog.client,

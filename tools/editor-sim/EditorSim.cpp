@@ -25,11 +25,16 @@ std::wstring Hex(std::uintptr_t value) {
 std::wstring Escaped(const std::string& bytes) {
     std::wstring text;
     for (unsigned char c : bytes) {
-        if (c == '\\') text += L"\\\\";
-        else if (c == '\r') text += L"\\r";
-        else if (c == '\n') text += L"\\n";
-        else if (c == '\t') text += L"\\t";
-        else if (c >= 0x20 && c < 0x7F) text += static_cast<wchar_t>(c);
+        if (c == '\\')
+            text += L"\\\\";
+        else if (c == '\r')
+            text += L"\\r";
+        else if (c == '\n')
+            text += L"\\n";
+        else if (c == '\t')
+            text += L"\\t";
+        else if (c >= 0x20 && c < 0x7F)
+            text += static_cast<wchar_t>(c);
         else {
             wchar_t code[8];
             swprintf(code, 8, L"\\x%02X", c);
@@ -60,8 +65,8 @@ EditorSim::EditorSim(HINSTANCE instance, Folders folders) : instance_(instance),
     pluginMenu_ = CreatePopupMenu();
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(pluginMenu_), L"&Plugins");
 
-    window_ = CreateWindowExW(0, kClassName, L"Notepad++ stand-in", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
-                              1280, 800, nullptr, bar, instance, this);
+    window_ = CreateWindowExW(0, kClassName, L"Notepad++ stand-in", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 1280,
+                              800, nullptr, bar, instance, this);
     views_[0] = std::make_unique<ScintillaView>(window_, 0);
     views_[1] = std::make_unique<ScintillaView>(window_, 1);
     docking_ = std::make_unique<DockingManager>(instance, window_, [this](const std::wstring& line) { Log(line); });
@@ -218,12 +223,11 @@ std::wstring EditorSim::DescribeDocuments(bool withBytes) const {
     for (std::size_t i = 0; i < documents_.size(); ++i) {
         const Document& document = *documents_[i];
         text += L"  #" + std::to_wstring(i) + L" view " + std::to_wstring(document.view) + L" \"" + document.name +
-                L"\" code page " + std::to_wstring(document.codePage) + L", " +
-                std::to_wstring(document.bytes.size()) + L" bytes" +
-                (views_[document.view]->Current() == &document ? L" (shown)" : L"") + L"\n";
+                L"\" code page " + std::to_wstring(document.codePage) + L", " + std::to_wstring(document.bytes.size()) +
+                L" bytes" + (views_[document.view]->Current() == &document ? L" (shown)" : L"") + L"\n";
         if (withBytes && !document.bytes.empty()) {
-            text += L"    " + Escaped(document.bytes.substr(0, 2048)) +
-                    (document.bytes.size() > 2048 ? L"..." : L"") + L"\n";
+            text += L"    " + Escaped(document.bytes.substr(0, 2048)) + (document.bytes.size() > 2048 ? L"..." : L"") +
+                    L"\n";
         }
     }
     return text;
@@ -299,7 +303,8 @@ bool EditorSim::OnEditorMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
             result = TRUE;
             return true;
         case host::NPPM_SETMENUITEMCHECK:
-            CheckMenuItem(GetMenu(window_), static_cast<UINT>(wParam), MF_BYCOMMAND | (lParam ? MF_CHECKED : MF_UNCHECKED));
+            CheckMenuItem(GetMenu(window_), static_cast<UINT>(wParam),
+                          MF_BYCOMMAND | (lParam ? MF_CHECKED : MF_UNCHECKED));
             result = TRUE;
             return true;
         case host::NPPM_GETPLUGINSCONFIGDIR:
@@ -316,8 +321,10 @@ bool EditorSim::OnEditorMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
             result = TRUE;
             return true;
         case host::NPPM_MODELESSDIALOG:
-            if (wParam == host::MODELESSDIALOGADD) AddModeless(reinterpret_cast<HWND>(lParam));
-            else RemoveModeless(reinterpret_cast<HWND>(lParam));
+            if (wParam == host::MODELESSDIALOGADD)
+                AddModeless(reinterpret_cast<HWND>(lParam));
+            else
+                RemoveModeless(reinterpret_cast<HWND>(lParam));
             result = lParam;
             return true;
         case host::NPPM_DMMREGASDCKDLG:

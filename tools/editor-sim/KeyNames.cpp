@@ -13,14 +13,12 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {L"Enter", VK_RETURN}, {L"Escape", VK_ESCAPE}, {L"Tab", VK_TAB},     {L"Space", VK_SPACE},
-    {L"Back", VK_BACK},    {L"Delete", VK_DELETE}, {L"Left", VK_LEFT},   {L"Right", VK_RIGHT},
-    {L"Up", VK_UP},        {L"Down", VK_DOWN},     {L"Home", VK_HOME},   {L"End", VK_END},
+    {L"Enter", VK_RETURN}, {L"Escape", VK_ESCAPE}, {L"Tab", VK_TAB},   {L"Space", VK_SPACE},
+    {L"Back", VK_BACK},    {L"Delete", VK_DELETE}, {L"Left", VK_LEFT}, {L"Right", VK_RIGHT},
+    {L"Up", VK_UP},        {L"Down", VK_DOWN},     {L"Home", VK_HOME}, {L"End", VK_END},
 };
 
-bool SameIgnoringCase(const std::wstring& a, const wchar_t* b) {
-    return _wcsicmp(a.c_str(), b) == 0;
-}
+bool SameIgnoringCase(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_str(), b) == 0; }
 
 }  // namespace
 
@@ -64,10 +62,14 @@ bool ParseChord(const std::wstring& text, KeyChord& chord) {
             }
             return false;
         }
-        if (SameIgnoringCase(part, L"Ctrl")) chord.ctrl = true;
-        else if (SameIgnoringCase(part, L"Alt")) chord.alt = true;
-        else if (SameIgnoringCase(part, L"Shift")) chord.shift = true;
-        else return false;
+        if (SameIgnoringCase(part, L"Ctrl"))
+            chord.ctrl = true;
+        else if (SameIgnoringCase(part, L"Alt"))
+            chord.alt = true;
+        else if (SameIgnoringCase(part, L"Shift"))
+            chord.shift = true;
+        else
+            return false;
         start = plus + 1;
     }
 }

@@ -61,12 +61,10 @@ double MillisecondsSince(LARGE_INTEGER start) {
 }  // namespace
 
 void RegisterPanelCommands(Script& script) {
-    script.Register(L"panel", L": the docked panel, its controls and its table's rows", [](Script& s, const auto&) {
-        return s.OnUi([&] { return s.Editor().DescribePanels(); });
-    });
-    script.Register(L"focus", L": which window has the keyboard focus", [](Script& s, const auto&) {
-        return s.OnUi([&] { return s.Editor().DescribeFocus(); });
-    });
+    script.Register(L"panel", L": the docked panel, its controls and its table's rows",
+                    [](Script& s, const auto&) { return s.OnUi([&] { return s.Editor().DescribePanels(); }); });
+    script.Register(L"focus", L": which window has the keyboard focus",
+                    [](Script& s, const auto&) { return s.OnUi([&] { return s.Editor().DescribeFocus(); }); });
     script.Register(L"panel-focus", L"<edit|list|text>: give a panel control the focus", [](Script& s, const auto& a) {
         const std::wstring name = Joined(a);
         return s.OnUi([&] {
@@ -169,12 +167,13 @@ void RegisterPanelCommands(Script& script) {
                             return std::wstring();
                         });
                     });
-    script.Register(L"panel-close", L": the close button of the docked (or floating) panel", [](Script& s, const auto&) {
-        return s.OnUi([&] {
-            s.Editor().Docking().PressClose();
-            return std::wstring();
-        });
-    });
+    script.Register(L"panel-close", L": the close button of the docked (or floating) panel",
+                    [](Script& s, const auto&) {
+                        return s.OnUi([&] {
+                            s.Editor().Docking().PressClose();
+                            return std::wstring();
+                        });
+                    });
     script.Register(L"panel-float", L": float the docked panel, or dock the floating one", [](Script& s, const auto&) {
         return s.OnUi([&] {
             s.Editor().Docking().PressFloat();

@@ -18,11 +18,10 @@ bool PluginHost::Load(const std::wstring& path, std::wstring& error) {
         error = L"cannot load " + path + L" (error " + std::to_wstring(GetLastError()) + L")";
         return false;
     }
-    const bool complete = Find(module_, "isUnicode", isUnicode_, error) && Find(module_, "setInfo", setInfo_, error) &&
-                          Find(module_, "getName", getName_, error) &&
-                          Find(module_, "getFuncsArray", getFuncsArray_, error) &&
-                          Find(module_, "beNotified", beNotified_, error) &&
-                          Find(module_, "messageProc", messageProc_, error);
+    const bool complete =
+        Find(module_, "isUnicode", isUnicode_, error) && Find(module_, "setInfo", setInfo_, error) &&
+        Find(module_, "getName", getName_, error) && Find(module_, "getFuncsArray", getFuncsArray_, error) &&
+        Find(module_, "beNotified", beNotified_, error) && Find(module_, "messageProc", messageProc_, error);
     if (!complete) Unload();
     return complete;
 }

@@ -25,7 +25,9 @@ public:
     host::FuncItem* Functions(int& count) const { return getFuncsArray_(&count); }
     void Notify(HWND from, UINT_PTR id, UINT code) const;
     void Notify(host::Notification& notification) const { beNotified_(&notification); }
-    LRESULT MessageProc(UINT message, WPARAM wParam, LPARAM lParam) const { return messageProc_(message, wParam, lParam); }
+    LRESULT MessageProc(UINT message, WPARAM wParam, LPARAM lParam) const {
+        return messageProc_(message, wParam, lParam);
+    }
 
 private:
     HMODULE module_ = nullptr;

@@ -31,8 +31,8 @@ void ScintillaView::RegisterWindowClass(HINSTANCE instance) {
 }
 
 ScintillaView::ScintillaView(HWND parent, int viewNumber) : viewNumber_(viewNumber) {
-    window_ = CreateWindowExW(WS_EX_CLIENTEDGE, kClassName, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 10,
-                              10, parent, nullptr, GetModuleHandleW(nullptr), this);
+    window_ = CreateWindowExW(WS_EX_CLIENTEDGE, kClassName, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 10, 10,
+                              parent, nullptr, GetModuleHandleW(nullptr), this);
 }
 
 void ScintillaView::Show(Document* document) {
@@ -95,7 +95,8 @@ void ScintillaView::Paint() {
     HFONT font = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
     HGDIOBJ previous = SelectObject(dc, font);
     std::wstring heading = L"view " + std::to_wstring(viewNumber_);
-    if (document_ != nullptr) heading += L": " + document_->name + L" (code page " + std::to_wstring(document_->codePage) + L")";
+    if (document_ != nullptr)
+        heading += L": " + document_->name + L" (code page " + std::to_wstring(document_->codePage) + L")";
     if (GetFocus() == window_) heading += L"  [focus]";
     TextOutW(dc, 4, 2, heading.c_str(), static_cast<int>(heading.size()));
     if (document_ != nullptr) {
@@ -103,7 +104,8 @@ void ScintillaView::Paint() {
         RECT textArea = area;
         textArea.top += 20;
         textArea.left += 4;
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textArea, DT_LEFT | DT_NOPREFIX | DT_EDITCONTROL | DT_WORDBREAK);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textArea,
+                  DT_LEFT | DT_NOPREFIX | DT_EDITCONTROL | DT_WORDBREAK);
     }
     SelectObject(dc, previous);
     EndPaint(window_, &paint);

@@ -7,8 +7,8 @@
 #include "EditorSim.h"
 #include "Screenshot.h"
 #include "Script.h"
-#include "host/NppMessages.h"
 #include "SimText.h"
+#include "host/NppMessages.h"
 
 namespace sim {
 namespace {
@@ -65,7 +65,8 @@ std::wstring DescribeBox(HWND box) {
         const std::wstring content = TextOf(child);
         if (className == L"Static" && !content.empty()) {
             std::wstring shown;
-            for (wchar_t c : content) shown += c == L'\n' ? std::wstring(L"\\n") : c == L'\r' ? std::wstring(L"\\r") : std::wstring(1, c);
+            for (wchar_t c : content)
+                shown += c == L'\n' ? std::wstring(L"\\n") : c == L'\r' ? std::wstring(L"\\r") : std::wstring(1, c);
             text += L"    text \"" + shown + L"\"\n";
         } else if (className == L"Button") {
             text += L"    button \"" + content + L"\"\n";
@@ -83,9 +84,8 @@ HWND SenderWindow(EditorSim& editor, const std::wstring& who) {
 }  // namespace
 
 void RegisterCoreCommands(Script& script) {
-    script.Register(L"menu", L": the plug-in's submenu with ids, shortcuts and check marks", [](Script& s, const auto&) {
-        return s.OnUi([&] { return s.Editor().DescribeMenu(); });
-    });
+    script.Register(L"menu", L": the plug-in's submenu with ids, shortcuts and check marks",
+                    [](Script& s, const auto&) { return s.OnUi([&] { return s.Editor().DescribeMenu(); }); });
     script.Register(L"pick", L"<label>: choose a plug-in menu entry", [](Script& s, const Script::Arguments& a) {
         const std::wstring label = Joined(a);
         const int id = s.Editor().CommandIdOf(label);  // the labels are fixed once the plug-in is loaded
@@ -127,39 +127,37 @@ void RegisterCoreCommands(Script& script) {
         if (!s.Sync()) s.Fail(L"the editor did not answer");
         return std::wstring();
     });
-    script.Register(L"messages", L"[clear]: what the plug-in was told and what it sent", [](Script& s, const auto& a) {
-        return s.Editor().TakeMessageLog(!a.empty() && a[0] == L"clear");
-    });
+    script.Register(L"messages", L"[clear]: what the plug-in was told and what it sent",
+                    [](Script& s, const auto& a) { return s.Editor().TakeMessageLog(!a.empty() && a[0] == L"clear"); });
     script.Register(L"documents", L"[bytes]: the open documents", [](Script& s, const auto& a) {
         const bool bytes = !a.empty() && a[0] == L"bytes";
         return s.OnUi([&] { return s.Editor().DescribeDocuments(bytes); });
     });
-    script.Register(
-        L"documents-wait", L"<count> [ms]: wait until count documents are open (30000 ms unless told)",
-        [](Script& s, const auto& a) {
-            if (a.empty()) {
-                s.Fail(L"usage: documents-wait <count> [ms]");
-                return std::wstring();
-            }
-            // A plug-in creates a document and fills it in one turn of the UI thread, which
-            // this count is taken between.
-            const std::size_t wanted = std::stoul(a[0]);
-            const DWORD patience = a.size() > 1 ? static_cast<DWORD>(std::stoul(a[1])) : 30000;
-            const DWORD start = GetTickCount();
-            std::size_t open = 0;
-            for (;;) {
-                s.OnUi([&] {
-                    open = s.Editor().DocumentCount();
-                    return std::wstring();
-                });
-                if (open >= wanted) return std::wstring();
-                if (GetTickCount() - start > patience) {
-                    s.Fail(std::to_wstring(open) + L" documents open, not " + std::to_wstring(wanted));
-                    return std::wstring();
-                }
-                Sleep(10);
-            }
-        });
+    script.Register(L"documents-wait", L"<count> [ms]: wait until count documents are open (30000 ms unless told)",
+                    [](Script& s, const auto& a) {
+                        if (a.empty()) {
+                            s.Fail(L"usage: documents-wait <count> [ms]");
+                            return std::wstring();
+                        }
+                        // A plug-in creates a document and fills it in one turn of the UI thread, which
+                        // this count is taken between.
+                        const std::size_t wanted = std::stoul(a[0]);
+                        const DWORD patience = a.size() > 1 ? static_cast<DWORD>(std::stoul(a[1])) : 30000;
+                        const DWORD start = GetTickCount();
+                        std::size_t open = 0;
+                        for (;;) {
+                            s.OnUi([&] {
+                                open = s.Editor().DocumentCount();
+                                return std::wstring();
+                            });
+                            if (open >= wanted) return std::wstring();
+                            if (GetTickCount() - start > patience) {
+                                s.Fail(std::to_wstring(open) + L" documents open, not " + std::to_wstring(wanted));
+                                return std::wstring();
+                            }
+                            Sleep(10);
+                        }
+                    });
     script.Register(L"view", L"<0|1>: make a view current", [](Script& s, const auto& a) {
         const int view = a.empty() ? 0 : std::stoi(a[0]);
         return s.OnUi([&] {
@@ -167,18 +165,19 @@ void RegisterCoreCommands(Script& script) {
             return std::wstring();
         });
     });
-    script.Register(L"codepage", L"<view> <code page>: code page of the view's documents", [](Script& s, const auto& a) {
-        if (a.size() < 2) {
-            s.Fail(L"usage: codepage <view> <code page>");
-            return std::wstring();
-        }
-        const int view = std::stoi(a[0]);
-        const auto codePage = static_cast<WPARAM>(std::stoul(a[1]));
-        return s.OnUi([&] {
-            SendMessageW(s.Editor().View(view).Handle(), host::SCI_SETCODEPAGE, codePage, 0);
-            return std::wstring();
-        });
-    });
+    script.Register(L"codepage", L"<view> <code page>: code page of the view's documents",
+                    [](Script& s, const auto& a) {
+                        if (a.size() < 2) {
+                            s.Fail(L"usage: codepage <view> <code page>");
+                            return std::wstring();
+                        }
+                        const int view = std::stoi(a[0]);
+                        const auto codePage = static_cast<WPARAM>(std::stoul(a[1]));
+                        return s.OnUi([&] {
+                            SendMessageW(s.Editor().View(view).Handle(), host::SCI_SETCODEPAGE, codePage, 0);
+                            return std::wstring();
+                        });
+                    });
     script.Register(L"notify", L"<code> [main|scintilla|other]: send a notification", [](Script& s, const auto& a) {
         if (a.empty()) {
             s.Fail(L"usage: notify <code> [main|scintilla|other]");

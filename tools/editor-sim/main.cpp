@@ -37,10 +37,14 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring scriptPath;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::wstring option = argv[i];
-        if (option == L"--script") scriptPath = argv[i + 1];
-        else if (option == L"--plugin") plugin = argv[i + 1];
-        else if (option == L"--plugins-dir") folders.plugins = argv[i + 1];
-        else if (option == L"--config-dir") folders.config = argv[i + 1];
+        if (option == L"--script")
+            scriptPath = argv[i + 1];
+        else if (option == L"--plugin")
+            plugin = argv[i + 1];
+        else if (option == L"--plugins-dir")
+            folders.plugins = argv[i + 1];
+        else if (option == L"--config-dir")
+            folders.config = argv[i + 1];
         else {
             fprintf(stderr, "unknown option %s\n", sim::ToUtf8(option).c_str());
             return 2;
