@@ -7,50 +7,30 @@
 #include <string>
 #include <vector>
 
-#include "fakes/CountingHeap.h"
 #include "fakes/FakeCulture.h"
-#include "fakes/FakeEditor.h"
-#include "fakes/RecordingDialogs.h"
-#include "framework/MenuTable.h"
 #include "host/NppMessages.h"
-#include "settings/BackEnds.h"
 #include "settings/TemporaryFolder.h"
-#include "toolkit/headless/HeadlessBackend.h"
+#include "support/panel/PanelWorld.h"
 
 namespace {
 
 using toolkit::Keys;
 using toolkit::Rect;
 
-// The panel's world: the fake editor, whose plug-in configuration folder is
-// a fresh folder on the real file system; the headless toolkit with the
-// design font, which measures the label's text at 93 x 20.
-class PanelTest : public testing::Test {
+// The panel's world with the fake culture, its toolkit at the design font.
+class PanelTest : public panel_test::PanelWorld {
 protected:
     PanelTest() {
-        static fakes::CountingHeap menuHeap;  // the menu table lives as long as the process
-        if (framework::MenuTable::Instance().Count() == 0) {
-            platform::ScopedService<platform::NativeHeap> forTheMenu(menuHeap);
-            framework::MenuTable::Instance().AddCommand(u"Show dialog", [] {}, {}, false);
-        }
-        editor.AnswerText(host::NPPM_GETPLUGINSCONFIGDIR, folder.Text());
+        AddShowDialogToMenu();
+        // The design font measures the label's text at 93 x 20.
         ui.SetTextSize(u"Server Redis:", {93, 20});
     }
 
     std::unique_ptr<browser::Form1> NewPanel() { return std::make_unique<browser::Form1>(0, u"Redis.dll", nullptr); }
     std::size_t FocusGrabs() const { return editor.SentOf(host::SCI_GRABFOCUS).size(); }
 
-    fakes::CountingHeap heap;
-    platform::ScopedService<platform::NativeHeap> heapService{heap};
-    fakes::RecordingDialogs dialogs;
-    platform::ScopedService<platform::Dialogs> dialogService{dialogs};
     fakes::FakeCulture culture;
     platform::ScopedService<platform::Culture> cultureService{culture};
-    std::unique_ptr<platform::FileSystem> files = settings_test::RealFileSystem();
-    platform::ScopedService<platform::FileSystem> fileService{*files};
-    settings_test::TemporaryFolder folder;
-    fakes::FakeEditor editor;
-    toolkit::headless::HeadlessBackend ui;
 };
 
 TEST_F(PanelTest, ControlsLandWhereTheDesignPutsThemAtTheDesignFont) {

@@ -3,23 +3,13 @@
 #include <chrono>
 
 #include "base/Utf.h"
-#include "framework/MenuTable.h"
-#include "host/NppMessages.h"
 #include "settings/BackEnds.h"
 
 namespace listing_test {
 
 ListingTest::ListingTest() {
-    static fakes::CountingHeap menuHeap;  // the menu table lives as long as the process
-    if (framework::MenuTable::Instance().Count() == 0) {
-        platform::ScopedService<platform::NativeHeap> forTheMenu(menuHeap);
-        framework::MenuTable::Instance().AddCommand(
-            u"Show dialog", [] {}, {}, false);
-    }
+    AddShowDialogToMenu();
     UseCulture("en-US");
-    files = settings_test::RealFileSystem();
-    fileService.emplace(*files);
-    editor.AnswerText(host::NPPM_GETPLUGINSCONFIGDIR, folder.Text());
     panel = std::make_unique<browser::Form1>(0, u"Redis.dll", nullptr);
 }
 

@@ -1,7 +1,6 @@
-// The key browser panel in a world of its own for the listing's tests: the
-// fake editor with a real settings folder, the headless toolkit whose queue
-// the test runs as the UI thread, recorded message boxes, a real culture and
-// the Redis client's socket transport.
+// The key browser panel in its world for the listing's tests, with the
+// headless toolkit's queue run by the test as the UI thread, a real culture
+// unless the test picks another, and the Redis client's socket transport.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,20 +14,15 @@
 
 #include "browser/Form1.h"
 #include "browser/RedisKey.h"
-#include "fakes/CountingHeap.h"
-#include "fakes/FakeEditor.h"
-#include "fakes/RecordingDialogs.h"
 #include "platform/Culture.h"
-#include "platform/FileSystem.h"
 #include "platform/Service.h"
 #include "posix/SocketTransport.h"
-#include "settings/TemporaryFolder.h"
+#include "support/panel/PanelWorld.h"
 #include "support/redis/Loopback.h"
-#include "toolkit/headless/HeadlessBackend.h"
 
 namespace listing_test {
 
-class ListingTest : public testing::Test {
+class ListingTest : public panel_test::PanelWorld {
 protected:
     ListingTest();
     ~ListingTest() override;
@@ -53,17 +47,8 @@ protected:
     // is the listing's own (caption "Corvane", no icon, owned by the active window).
     std::u16string TheMessage();
 
-    fakes::CountingHeap heap;
-    platform::ScopedService<platform::NativeHeap> heapService{heap};
-    fakes::RecordingDialogs dialogs;
-    platform::ScopedService<platform::Dialogs> dialogService{dialogs};
     std::unique_ptr<platform::Culture> culture;
     std::optional<platform::ScopedService<platform::Culture>> cultureService;
-    std::unique_ptr<platform::FileSystem> files;
-    std::optional<platform::ScopedService<platform::FileSystem>> fileService;
-    settings_test::TemporaryFolder folder;
-    fakes::FakeEditor editor;
-    toolkit::headless::HeadlessBackend ui;
     posix::SocketTransportFactory transports;
     platform::ScopedService<redis::TransportFactory> transportService{transports};
     std::unique_ptr<browser::Form1> panel;

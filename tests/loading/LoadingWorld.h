@@ -1,4 +1,4 @@
-// The key browser panel with the headless toolkit, the fake editor and its
+// The key browser panel in its world with the fake culture, the fake editor's
 // documents, ICU code pages (ANSI 1252) and real sockets: the world in which
 // "Load" is pressed. Rows go into the table as a listing puts them there.
 #pragma once
@@ -13,34 +13,22 @@
 #include "base/Utf.h"
 #include "browser/Form1.h"
 #include "browser/RedisKey.h"
-#include "fakes/CountingHeap.h"
 #include "fakes/FakeCulture.h"
-#include "fakes/FakeEditor.h"
-#include "fakes/RecordingDialogs.h"
-#include "framework/MenuTable.h"
 #include "host/NppMessages.h"
 #include "loading/EditorDocuments.h"
 #include "posix/IcuCodePages.h"
-#include "posix/PosixFileSystem.h"
 #include "posix/SocketTransport.h"
-#include "settings/TemporaryFolder.h"
-#include "toolkit/headless/HeadlessBackend.h"
+#include "support/panel/PanelWorld.h"
 
 namespace loading_test {
 
 using namespace std::chrono_literals;
 using browser::Form1;
 
-class LoadingWorld : public testing::Test {
+class LoadingWorld : public panel_test::PanelWorld {
 protected:
     LoadingWorld() {
-        static fakes::CountingHeap menuHeap;  // the menu table lives as long as the process
-        if (framework::MenuTable::Instance().Count() == 0) {
-            platform::ScopedService<platform::NativeHeap> forTheMenu(menuHeap);
-            framework::MenuTable::Instance().AddCommand(
-                u"Show dialog", [] {}, {}, false);
-        }
-        editor.AnswerText(host::NPPM_GETPLUGINSCONFIGDIR, folder.Text());
+        AddShowDialogToMenu();
         panel = std::make_unique<Form1>(0, u"Redis.dll", nullptr);
         panel->BtnLoadKey.SetEnabled(true);  // as a listing that found keys leaves it
     }
@@ -85,22 +73,13 @@ protected:
     }
     bool EditorToldToOpenDocuments() const { return !editor.SentOf(host::NPPM_MENUCOMMAND).empty(); }
 
-    fakes::CountingHeap heap;
-    platform::ScopedService<platform::NativeHeap> heapService{heap};
-    fakes::RecordingDialogs dialogs;
-    platform::ScopedService<platform::Dialogs> dialogService{dialogs};
     fakes::FakeCulture culture;
     platform::ScopedService<platform::Culture> cultureService{culture};
-    posix::PosixFileSystem files;
-    platform::ScopedService<platform::FileSystem> fileService{files};
     posix::IcuCodePages codePages{1252};
     platform::ScopedService<platform::CodePages> codePageService{codePages};
     posix::SocketTransportFactory transports;
     platform::ScopedService<redis::TransportFactory> transportService{transports};
-    settings_test::TemporaryFolder folder;
-    fakes::FakeEditor editor;
     EditorDocuments documents{editor};
-    toolkit::headless::HeadlessBackend ui;
     std::unique_ptr<Form1> panel;
 };
 

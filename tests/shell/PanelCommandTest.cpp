@@ -5,24 +5,19 @@
 
 #include <string>
 
-#include "fakes/CountingHeap.h"
 #include "fakes/FakeCulture.h"
-#include "fakes/FakeEditor.h"
-#include "fakes/RecordingDialogs.h"
 #include "framework/MenuTable.h"
 #include "host/NppMessages.h"
-#include "settings/BackEnds.h"
-#include "settings/TemporaryFolder.h"
 #include "shell/EntryPoints.h"
 #include "shell/Main.h"
-#include "toolkit/headless/HeadlessBackend.h"
+#include "support/panel/PanelWorld.h"
 
 namespace {
 
-class PanelCommand : public testing::Test {
+// The panel's world with the fake culture; the entry points build the menu.
+class PanelCommand : public panel_test::PanelWorld {
 protected:
     PanelCommand() {
-        editor.AnswerText(host::NPPM_GETPLUGINSCONFIGDIR, folder.Text());
         shell::entry::SetInfo(fakes::FakeEditor::Handles());
         std::int32_t count = 0;
         records = shell::entry::GetFuncsArray(&count);
@@ -49,17 +44,8 @@ protected:
         return checks;
     }
 
-    fakes::CountingHeap heap;
-    platform::ScopedService<platform::NativeHeap> heapService{heap};
-    fakes::RecordingDialogs dialogs;
-    platform::ScopedService<platform::Dialogs> dialogService{dialogs};
     fakes::FakeCulture culture;
     platform::ScopedService<platform::Culture> cultureService{culture};
-    std::unique_ptr<platform::FileSystem> files = settings_test::RealFileSystem();
-    platform::ScopedService<platform::FileSystem> fileService{*files};
-    settings_test::TemporaryFolder folder;
-    fakes::FakeEditor editor;
-    toolkit::headless::HeadlessBackend ui;
     host::FuncItem* records = nullptr;
 };
 

@@ -1,0 +1,18 @@
+#include "support/panel/PanelWorld.h"
+
+#include "framework/MenuTable.h"
+#include "host/NppMessages.h"
+
+namespace panel_test {
+
+PanelWorld::PanelWorld() { editor.AnswerText(host::NPPM_GETPLUGINSCONFIGDIR, folder.Text()); }
+
+void PanelWorld::AddShowDialogToMenu() {
+    static fakes::CountingHeap menuHeap;  // the menu table lives as long as the process
+    if (framework::MenuTable::Instance().Count() == 0) {
+        platform::ScopedService<platform::NativeHeap> forTheMenu(menuHeap);
+        framework::MenuTable::Instance().AddCommand(u"Show dialog", [] {}, {}, false);
+    }
+}
+
+}  // namespace panel_test
