@@ -27,13 +27,9 @@ using redis::testing::Integer;
 using redis::testing::Request;
 using redis::testing::Script;
 using redis::testing::ScriptedServer;
+using redis::testing::Upper;
 
 const std::u16string kConnectionLeadIn = u"Error in server connection, check the exception message:\n ";
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // The request is that command about that key.
 bool Asks(const Request& request, const std::string& command, const std::string& key) {

@@ -18,11 +18,7 @@ using testing::ErrorText;
 using testing::Request;
 using testing::ScriptedServer;
 using testing::SimpleText;
-
-std::string Upper(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
+using testing::Upper;
 
 ConnectionSettings SettingsFor(const ScriptedServer& server) {
     ConnectionSettings settings;

@@ -22,11 +22,7 @@ using testing::FailureOf;
 using testing::OpenSession;
 using testing::Request;
 using testing::ScriptedServer;
-
-std::string Upper(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
+using testing::Upper;
 
 std::string AddressOf(const ScriptedServer& server) { return "127.0.0.1:" + std::to_string(server.Port()); }
 

@@ -15,12 +15,12 @@
 
 namespace redis::testing {
 
-namespace {
-
 std::string Upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
 }
+
+namespace {
 
 // A pause between the pieces of a split reply, so that they arrive as separate reads.
 constexpr auto chunkPause = std::chrono::milliseconds(2);
