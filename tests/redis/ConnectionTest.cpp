@@ -5,6 +5,7 @@
 
 #include "posix/SocketTransport.h"
 #include "redis/Connection.h"
+#include "redis/FailureOf.h"
 #include "support/redis/ScriptedServer.h"
 
 namespace redis {
@@ -43,11 +44,7 @@ struct Outcome {
         if (future.wait_for(10s) != std::future_status::ready) return "(no outcome)";
         auto [failure, reply] = future.get();
         if (!failure) return reply.Describe();
-        try {
-            std::rethrow_exception(failure);
-        } catch (const base::Failure& e) {
-            return std::string(e.KindName()) + ": " + e.what();
-        }
+        return testing::FailureOf([&] { std::rethrow_exception(failure); });
     }
 };
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/Failure.h"
 #include "platform/Service.h"
 #include "posix/SocketTransport.h"
+#include "redis/FailureOf.h"
 #include "redis/ServerSession.h"
 
 namespace redis::testing {
@@ -22,17 +22,6 @@ protected:
 
 inline std::shared_ptr<ServerSession> OpenSession(std::string_view text) {
     return OpenServerSession(text, InlineExecutor()).Get();
-}
-
-// What the call threw, as "Kind: message"; "(none)" when it did not throw.
-template <class Call>
-std::string FailureOf(Call&& call) {
-    try {
-        call();
-        return "(none)";
-    } catch (const base::Failure& e) {
-        return std::string(e.KindName()) + ": " + e.what();
-    }
 }
 
 }  // namespace redis::testing

@@ -7,27 +7,19 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "base/Failure.h"
 #include "platform/Service.h"
+#include "redis/FailureOf.h"
 #include "redis/ServerSession.h"
 #include "win32/WinsockTransport.h"
 
 namespace redis {
 namespace {
 
+using testing::FailureOf;
+
 std::string Address() {
     const char* port = std::getenv("CORVANE_REDIS_PORT");
     return port == nullptr ? std::string() : "127.0.0.1:" + std::string(port);
-}
-
-template <class Call>
-std::string FailureOf(Call&& call) {
-    try {
-        call();
-        return "(none)";
-    } catch (const base::Failure& e) {
-        return std::string(e.KindName()) + ": " + e.what();
-    }
 }
 
 class WinsockSession : public ::testing::Test {
