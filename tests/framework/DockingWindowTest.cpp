@@ -29,6 +29,13 @@ host::WParam ShowDialogCommandId() {
 
 // A panel with a little of everything: a table holding a text box, a
 // button, a label and a second table with a button of its own.
+// A component of the panel that counts how often it is disposed.
+struct CountedComponent : toolkit::Component {
+    int& disposals;
+    explicit CountedComponent(int& count) : disposals(count) {}
+    void Dispose() override { ++disposals; }
+};
+
 class TestPanel : public framework::DockingWindow {
 public:
     explicit TestPanel(const framework::DockingOptions& options = {u"Corvane", {}, host::DWS_DF_CONT_RIGHT},
@@ -298,12 +305,7 @@ TEST_F(DockingWindowTest, ClearControlParentWritesNothingWithoutTheFlagOrWithout
 TEST_F(DockingWindowTest, ASecondDisposeSendsAndFreesNothing) {
     TestPanel panel;
     int componentDisposals = 0;
-    struct Counted : toolkit::Component {
-        int& n;
-        explicit Counted(int& count) : n(count) {}
-        void Dispose() override { ++n; }
-    };
-    panel.Components().Add(std::make_unique<Counted>(componentDisposals));
+    panel.Components().Add(std::make_unique<CountedComponent>(componentDisposals));
     const host::Hwnd handle = panel.Handle();
     const void* record = panel.NativeDockingRecord();
     editor.ClearSent();
@@ -331,12 +333,7 @@ TEST_F(DockingWindowTest, ASecondDisposeSendsAndFreesNothing) {
 TEST_F(DockingWindowTest, DisposingFalseLeavesTheComponents) {
     TestPanel panel;
     int componentDisposals = 0;
-    struct Counted : toolkit::Component {
-        int& n;
-        explicit Counted(int& count) : n(count) {}
-        void Dispose() override { ++n; }
-    };
-    panel.Components().Add(std::make_unique<Counted>(componentDisposals));
+    panel.Components().Add(std::make_unique<CountedComponent>(componentDisposals));
     panel.Dispose(false);
     EXPECT_EQ(componentDisposals, 0);
     EXPECT_EQ(editor.SentOf(host::NPPM_MODELESSDIALOG).size(), 2u);
