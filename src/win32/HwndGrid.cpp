@@ -34,12 +34,7 @@ public:
     }
 
     void ModelChanged(toolkit::GridChange change) override {
-        if (change == toolkit::GridChange::Appended) {
-            MeasureRow(Model().RowCount() - 1);
-            ShowAppendedSoon();
-            return;
-        }
-        ShowAppended();
+        if (change != toolkit::GridChange::Appended) ShowAppended();
         switch (change) {
             case toolkit::GridChange::Columns:
                 RebuildColumns();
@@ -48,7 +43,9 @@ public:
             case toolkit::GridChange::Rows:
                 Refill();
                 break;
-            case toolkit::GridChange::Appended:  // shown above, a little later
+            case toolkit::GridChange::Appended:
+                MeasureRow(Model().RowCount() - 1);
+                ShowAppendedSoon();
                 break;
             case toolkit::GridChange::Selection:
                 ShowSelection();
