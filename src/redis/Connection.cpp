@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 
+#include "redis/LetterCase.h"
 #include "redis/RespReader.h"
 #include "redis/RespWriter.h"
 
@@ -21,12 +22,6 @@ constexpr std::size_t readChunk = 64 * 1024;
 // replies come sooner, and handing one over without waking a sleeping thread
 // spares a round trip a good part of its time.
 constexpr auto spinBeforeSleeping = std::chrono::microseconds(50);
-
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    return upper;
-}
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -116,10 +111,10 @@ struct Connection::State {
     std::atomic<bool> closing{false};
 
     std::string WireName(std::string_view command) const {
-        const auto renamed = settings.commandRenames.find(Upper(command));
+        const auto renamed = settings.commandRenames.find(AsciiUpperCase(command));
         if (renamed == settings.commandRenames.end()) return std::string(command);
         if (renamed->second.empty())
-            throw ConfigurationError("The command " + Upper(command) + " is disabled in the configuration");
+            throw ConfigurationError("The command " + AsciiUpperCase(command) + " is disabled in the configuration");
         return renamed->second;
     }
 
@@ -281,7 +276,7 @@ bool Connection::IsConnected() const {
 }
 
 bool Connection::IsAvailable(std::string_view command) const {
-    const auto renamed = state_->settings.commandRenames.find(Upper(command));
+    const auto renamed = state_->settings.commandRenames.find(AsciiUpperCase(command));
     return renamed == state_->settings.commandRenames.end() || !renamed->second.empty();
 }
 

@@ -13,6 +13,7 @@
 #include "base/Utf.h"
 #include "browser/FailureText.h"
 #include "listing/ListingWorld.h"
+#include "redis/LetterCase.h"
 #include "support/redis/ScriptedServer.h"
 
 namespace listing_test {
@@ -27,13 +28,13 @@ using redis::testing::Integer;
 using redis::testing::Request;
 using redis::testing::Script;
 using redis::testing::ScriptedServer;
-using redis::testing::Upper;
+using redis::AsciiUpperCase;
 
 const std::u16string kConnectionLeadIn = u"Error in server connection, check the exception message:\n ";
 
 // The request is that command about that key.
 bool Asks(const Request& request, const std::string& command, const std::string& key) {
-    const std::string name = Upper(request[0]);
+    const std::string name = AsciiUpperCase(request[0]);
     if (name != command) return false;
     const std::size_t at = name == "MEMORY" ? 2 : 1;  // MEMORY USAGE key; PEXPIRETIME key
     return request.size() > at && request[at] == key;
@@ -46,7 +47,7 @@ Script KeysServer(std::vector<std::string> keys, Script answer = {}) {
         if (answer) {
             if (auto action = answer(r)) return action;
         }
-        const std::string command = Upper(r[0]);
+        const std::string command = AsciiUpperCase(r[0]);
         if (command == "SCAN") {
             std::vector<std::string> page;
             for (const std::string& key : keys) page.push_back(Bulk(key));
@@ -109,7 +110,7 @@ TEST_F(Scripted, SizesInBytesKilobytesAndMegabytesAndOtherRepliesAsTheirText) {
     std::vector<std::string> keys;
     for (const auto& [key, size] : sizes) keys.push_back(key);
     ScriptedServer server(KeysServer(keys, [](const Request& r) -> std::optional<Action> {
-        if (Upper(r[0]) != "MEMORY") return std::nullopt;
+        if (AsciiUpperCase(r[0]) != "MEMORY") return std::nullopt;
         const std::string& key = r.at(2);
         if (key == "nil") return Action::Send(redis::testing::nilBulk);
         if (key == "text") return Action::Send(Bulk("n/a"));
@@ -131,7 +132,7 @@ TEST_F(Scripted, SizesInBytesKilobytesAndMegabytesAndOtherRepliesAsTheirText) {
 TEST_F(Scripted, SizesTakeTheCulturesDecimalSeparator) {
     UseCulture("de-DE");
     ScriptedServer server(KeysServer({"k"}, [](const Request& r) -> std::optional<Action> {
-        if (Upper(r[0]) == "MEMORY") return Action::Send(Integer(1536));
+        if (AsciiUpperCase(r[0]) == "MEMORY") return Action::Send(Integer(1536));
         return std::nullopt;
     }));
     ConnectAndFinish(server);
@@ -179,7 +180,7 @@ TEST_F(Scripted, AnErrorReplyAtTheFirstKeyShowsItsFullTextAndAddsNoRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         ScriptedServer server(KeysServer({"a", "b"}, [&](const Request& r) -> std::optional<Action> {
-            if (Upper(r[0]) == c.command) return Action::Send(c.reply);
+            if (AsciiUpperCase(r[0]) == c.command) return Action::Send(c.reply);
             return std::nullopt;
         }));
         std::size_t quitsWhileShown = 0;
@@ -261,7 +262,7 @@ TEST_F(Scripted, ASecondPressSupersedesTheListingThatWaits) {
         ScriptedServer second(KeysServer({"b1", "b2", "b3"}));
         Gate gate;
         ScriptedServer first(KeysServer(Numbered("a", 5), [&](const Request& r) -> std::optional<Action> {
-            if (Upper(r[0]) == c.command && r.size() > 1 && r[1] == c.key) gate.Wait();
+            if (AsciiUpperCase(r[0]) == c.command && r.size() > 1 && r[1] == c.key) gate.Wait();
             return std::nullopt;
         }));
         PressConnect(Loopback(first.Port()));

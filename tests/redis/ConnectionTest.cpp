@@ -6,6 +6,7 @@
 #include "posix/SocketTransport.h"
 #include "redis/Connection.h"
 #include "redis/FailureOf.h"
+#include "redis/LetterCase.h"
 #include "support/redis/ScriptedServer.h"
 
 namespace redis {
@@ -19,7 +20,6 @@ using testing::ErrorText;
 using testing::Request;
 using testing::ScriptedServer;
 using testing::SimpleText;
-using testing::Upper;
 
 ConnectionSettings SettingsFor(const ScriptedServer& server) {
     ConnectionSettings settings;
@@ -93,7 +93,7 @@ TEST(ConnectionHandshake, LearnsOrAssumesTheServerVersion) {
 
     // A server without RESP3 refuses HELLO; the handshake goes on in RESP2.
     ScriptedServer noHello([](const Request& r) -> std::optional<Action> {
-        if (Upper(r[0]) == "HELLO") return Action::Send(ErrorText("ERR unknown command 'HELLO'"));
+        if (AsciiUpperCase(r[0]) == "HELLO") return Action::Send(ErrorText("ERR unknown command 'HELLO'"));
         return ScriptedServer::StandardAnswer(r, "5.0.7");
     });
     ConnectionSettings settings = SettingsFor(noHello);
@@ -130,7 +130,7 @@ TEST(ConnectionHandshake, RecordsRefusedOrDemandedCredentialsAsAuthenticationFai
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedServer server([&](const Request& r) -> std::optional<Action> {
-            if (Upper(r[0]) == c.command) return Action::Send(ErrorText(c.error));
+            if (AsciiUpperCase(r[0]) == c.command) return Action::Send(ErrorText(c.error));
             return std::nullopt;
         });
         ConnectionSettings settings = SettingsFor(server);
@@ -153,7 +153,7 @@ TEST(ConnectionHandshake, RecordsRefusedOrDemandedCredentialsAsAuthenticationFai
 
 TEST(ConnectionHandshake, FailsOnARefusedDatabaseAndOnAStall) {
     ScriptedServer refusing([](const Request& r) -> std::optional<Action> {
-        if (Upper(r[0]) == "SELECT") return Action::Send(ErrorText("ERR DB index is out of range"));
+        if (AsciiUpperCase(r[0]) == "SELECT") return Action::Send(ErrorText("ERR DB index is out of range"));
         return std::nullopt;
     });
     ConnectionSettings settings = SettingsFor(refusing);
@@ -169,7 +169,7 @@ TEST(ConnectionHandshake, FailsOnARefusedDatabaseAndOnAStall) {
 
     // Names and versions are best effort: refusing them costs nothing.
     ScriptedServer shy([](const Request& r) -> std::optional<Action> {
-        if (Upper(r[0]) == "CLIENT" || Upper(r[0]) == "INFO") return Action::Send(ErrorText("NOPERM no"));
+        if (AsciiUpperCase(r[0]) == "CLIENT" || AsciiUpperCase(r[0]) == "INFO") return Action::Send(ErrorText("NOPERM no"));
         return std::nullopt;
     });
     settings = SettingsFor(shy);
@@ -185,7 +185,7 @@ TEST(ConnectionHandshake, FailsOnARefusedDatabaseAndOnAStall) {
 // A server that answers GET with the key's name and holds back the reply of
 // any key named "slow" until the next reply goes out.
 std::optional<Action> EchoKeys(const Request& r) {
-    if (Upper(r[0]) != "GET") return std::nullopt;
+    if (AsciiUpperCase(r[0]) != "GET") return std::nullopt;
     if (r[1] == "slow") return Action::Hold(Bulk("late"));
     return Action::Send(Bulk("value of " + r[1]));
 }
@@ -219,9 +219,9 @@ TEST(ConnectionRequests, ATimedOutRequestKeepsItsPlaceAndItsLateReplyIsDropped) 
 
 TEST(ConnectionRequests, ErrorRepliesAndUnexpectedTypesComeBackAsReplies) {
     ScriptedServer server([](const Request& r) -> std::optional<Action> {
-        if (Upper(r[0]) == "LPUSH")
+        if (AsciiUpperCase(r[0]) == "LPUSH")
             return Action::Send(ErrorText("WRONGTYPE Operation against a key holding the wrong kind of value"));
-        if (Upper(r[0]) == "PEXPIRETIME") return Action::Send(ArrayOf({Bulk("x")}));
+        if (AsciiUpperCase(r[0]) == "PEXPIRETIME") return Action::Send(ArrayOf({Bulk("x")}));
         return std::nullopt;
     });
     auto connection = Open(SettingsFor(server));
@@ -232,7 +232,7 @@ TEST(ConnectionRequests, ErrorRepliesAndUnexpectedTypesComeBackAsReplies) {
 
 TEST(ConnectionRequests, RepliesSplitByteByByteOrCoalescedReachTheirRequests) {
     ScriptedServer server([](const Request& r) -> std::optional<Action> {
-        if (Upper(r[0]) != "GET") return std::nullopt;
+        if (AsciiUpperCase(r[0]) != "GET") return std::nullopt;
         const int n = std::stoi(r[1]);
         if (n % 3 == 0) return Action::Hold(Bulk("v" + r[1]));  // goes out with the next one
         return Action::Split(ArrayOf({Bulk("v" + r[1]), testing::Integer(n)}), 1);
@@ -258,7 +258,7 @@ TEST(ConnectionRequests, ALostConnectionFailsEveryPendingRequest) {
     for (const auto& [name, bytes] : endings) {
         SCOPED_TRACE(name);
         ScriptedServer server([&bytes](const Request& r) -> std::optional<Action> {
-            if (Upper(r[0]) != "GET") return std::nullopt;
+            if (AsciiUpperCase(r[0]) != "GET") return std::nullopt;
             if (r[1] == "last") return bytes == "?\r\n" ? Action::Send(bytes) : Action::Drop(bytes);
             return Action::Stall();
         });
@@ -285,7 +285,7 @@ TEST(ConnectionRequests, ALostConnectionFailsEveryPendingRequest) {
 
 TEST(ConnectionRequests, ShutdownFailsAWaitingRequestAtOnce) {
     ScriptedServer server([](const Request& r) -> std::optional<Action> {
-        if (Upper(r[0]) == "GET") return Action::Stall();
+        if (AsciiUpperCase(r[0]) == "GET") return Action::Stall();
         return std::nullopt;
     });
     auto connection = Open(SettingsFor(server));
@@ -319,8 +319,8 @@ TEST(ConnectionRequests, ADisabledCommandFailsBeforeAnythingIsSent) {
 
 TEST(ConnectionRequests, SwitchesDatabasesOnlyWhenARequestNeedsIt) {
     ScriptedServer server([](const Request& r) -> std::optional<Action> {
-        if (Upper(r[0]) == "SELECT" && r[1] == "7") return Action::Send(ErrorText("ERR DB index is out of range"));
-        if (Upper(r[0]) == "GET") return Action::Send(Bulk(r[1]));
+        if (AsciiUpperCase(r[0]) == "SELECT" && r[1] == "7") return Action::Send(ErrorText("ERR DB index is out of range"));
+        if (AsciiUpperCase(r[0]) == "GET") return Action::Send(Bulk(r[1]));
         return std::nullopt;
     });
     ConnectionSettings settings = SettingsFor(server);

@@ -7,6 +7,7 @@
 #include <map>
 #include <thread>
 
+#include "redis/LetterCase.h"
 #include "redis/SessionTesting.h"
 #include "support/redis/ScriptedServer.h"
 
@@ -22,7 +23,6 @@ using testing::FailureOf;
 using testing::OpenSession;
 using testing::Request;
 using testing::ScriptedServer;
-using testing::Upper;
 
 std::string AddressOf(const ScriptedServer& server) { return "127.0.0.1:" + std::to_string(server.Port()); }
 
@@ -49,7 +49,7 @@ TEST_F(SessionScripted, ScansPageByPageOneAheadKeepingOrderAndDuplicates) {
         {"42", Page("0", {"d", "a"})},
     };
     ScriptedServer server([&](const Request& r) -> std::optional<Action> {
-        if (Upper(r[0]) == "SCAN") return Action::Send(pages.at(r[1]));
+        if (AsciiUpperCase(r[0]) == "SCAN") return Action::Send(pages.at(r[1]));
         return std::nullopt;
     });
     auto session = OpenSession(AddressOf(server));
@@ -76,7 +76,7 @@ TEST_F(SessionScripted, ListsWithKeysWhereScanIsMissingOrDisabled) {
     for (const auto& [version, options] : cases) {
         SCOPED_TRACE(version + options);
         ScriptedServer server([&version](const Request& r) -> std::optional<Action> {
-            if (Upper(r[0]) == "KEYS") return Action::Send(ArrayOf({Bulk("x"), Bulk("y"), Bulk("x")}));
+            if (AsciiUpperCase(r[0]) == "KEYS") return Action::Send(ArrayOf({Bulk("x"), Bulk("y"), Bulk("x")}));
             return ScriptedServer::StandardAnswer(r, version);
         });
         auto session = OpenSession(AddressOf(server) + options);
@@ -93,8 +93,8 @@ TEST_F(SessionScripted, ListsWithKeysWhereScanIsMissingOrDisabled) {
 
 TEST_F(SessionScripted, AnAwaitedRequestTimesOutAndItsLateReplyIsDropped) {
     ScriptedServer server([](const Request& r) -> std::optional<Action> {
-        if (Upper(r[0]) == "PEXPIRETIME") return Action::Hold(testing::Integer(5));  // late: goes out with the next
-        if (Upper(r[0]) == "GET") return Action::Send(Bulk("value of " + r[1]));
+        if (AsciiUpperCase(r[0]) == "PEXPIRETIME") return Action::Hold(testing::Integer(5));  // late: goes out with the next
+        if (AsciiUpperCase(r[0]) == "GET") return Action::Send(Bulk("value of " + r[1]));
         return std::nullopt;
     });
     auto session = OpenSession(AddressOf(server) + ",asyncTimeout=200");
@@ -132,7 +132,7 @@ TEST_F(SessionScripted, RepliesBecomeResultsOrTheRightFailures) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.reply);
         ScriptedServer server([&c](const Request& r) -> std::optional<Action> {
-            if (Upper(r[0]) == c.command) return Action::Send(c.reply);
+            if (AsciiUpperCase(r[0]) == c.command) return Action::Send(c.reply);
             return std::nullopt;
         });
         auto session = OpenSession(AddressOf(server));
@@ -166,7 +166,7 @@ TEST_F(SessionScripted, ANullKeyIsRefusedBeforeSending) {
 
 TEST_F(SessionScripted, ADroppedConnectionFailsEveryPendingRequest) {
     ScriptedServer server([](const Request& r) -> std::optional<Action> {
-        if (Upper(r[0]) != "GET" && Upper(r[0]) != "PEXPIRETIME") return std::nullopt;
+        if (AsciiUpperCase(r[0]) != "GET" && AsciiUpperCase(r[0]) != "PEXPIRETIME") return std::nullopt;
         return r[1] == "last" ? Action::Drop("$5\r\nab") : Action::Stall();
     });
     auto session = OpenSession(AddressOf(server));
@@ -186,7 +186,7 @@ TEST_F(SessionScripted, ADroppedConnectionFailsEveryPendingRequest) {
 
 TEST_F(SessionScripted, WorksWithEveryReplySplitByteByByte) {
     ScriptedServer server([](const Request& r) -> std::optional<Action> {
-        const std::string command = Upper(r[0]);
+        const std::string command = AsciiUpperCase(r[0]);
         if (command == "SCAN") return Action::Split(Page("0", {"k1", "k2"}));
         if (command == "GET") return Action::Split(Bulk("split value"));
         Action standard = ScriptedServer::StandardAnswer(r);
@@ -322,8 +322,8 @@ struct FireAndForget {
 
 TEST_F(SessionScripted, AwaitsResumeThroughTheCallersExecutor) {
     ScriptedServer server([](const Request& r) -> std::optional<Action> {
-        if (Upper(r[0]) == "GET") return Action::Send(Bulk("awaited"));
-        if (Upper(r[0]) == "PEXPIRETIME") return Action::Send(testing::Integer(-1));
+        if (AsciiUpperCase(r[0]) == "GET") return Action::Send(Bulk("awaited"));
+        if (AsciiUpperCase(r[0]) == "PEXPIRETIME") return Action::Send(testing::Integer(-1));
         return std::nullopt;
     });
     PumpedQueue ui;

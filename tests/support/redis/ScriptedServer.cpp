@@ -7,18 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 #include <system_error>
 
+#include "redis/LetterCase.h"
 #include "redis/RespReader.h"
 
 namespace redis::testing {
-
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
 
 namespace {
 
@@ -153,7 +148,7 @@ std::vector<Request> ScriptedServer::Requests() const {
 std::vector<Request> ScriptedServer::Requests(const std::string& name) const {
     std::vector<Request> named;
     for (auto& request : Requests())
-        if (Upper(request.front()) == Upper(name)) named.push_back(std::move(request));
+        if (AsciiUpperCase(request.front()) == AsciiUpperCase(name)) named.push_back(std::move(request));
     return named;
 }
 
@@ -162,7 +157,7 @@ bool ScriptedServer::WaitForRequests(const std::string& name, std::size_t count,
     std::unique_lock lock(mutex_);
     return requestArrived_.wait_for(lock, timeout, [&] {
         return static_cast<std::size_t>(std::count_if(requests_.begin(), requests_.end(), [&](const Request& r) {
-                   return Upper(r.front()) == Upper(name);
+                   return AsciiUpperCase(r.front()) == AsciiUpperCase(name);
                })) >= count;
     });
 }
@@ -173,7 +168,7 @@ int ScriptedServer::ConnectionsAccepted() const {
 }
 
 Action ScriptedServer::StandardAnswer(const Request& request, const std::string& versionText) {
-    const std::string command = Upper(request.front());
+    const std::string command = AsciiUpperCase(request.front());
     if (command == "HELLO") {
         if (request.size() > 1 && request[1] == "3")
             return Action::Send("%3\r\n" + SimpleText("server") + SimpleText("redis") + SimpleText("version") +

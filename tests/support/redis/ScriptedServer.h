@@ -34,9 +34,6 @@ struct Action {
     static Action Drop(std::string partial = {}) { return {std::move(partial), 0, false, true}; }
 };
 
-// Commands are names in any case: a script compares them upper-cased.
-std::string Upper(std::string text);
-
 // The script: an action for a request, or nullopt for the standard answer.
 using Script = std::function<std::optional<Action>(const Request&)>;
 
