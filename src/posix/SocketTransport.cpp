@@ -82,8 +82,12 @@ public:
         }
     }
 
-    std::size_t Receive(char* buffer, std::size_t capacity) override {
+    using redis::Transport::Receive;
+    std::size_t Receive(char* buffer, std::size_t capacity, Clock::time_point deadline) override {
         for (;;) {
+            // Without a deadline the blocking recv is the whole wait.
+            if (deadline != NoDeadline() && !Wait(fd_, POLLIN, MillisecondsUntil(deadline)))
+                throw redis::ServerTimeoutError("the server did not answer in time");
             const ssize_t received = ::recv(fd_, buffer, capacity, 0);  // Shutdown wakes it
             if (received >= 0) return static_cast<std::size_t>(received);
             if (errno != EINTR) throw ServerConnectionError(ErrorText(errno));

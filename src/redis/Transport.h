@@ -27,9 +27,15 @@ public:
     // ServerConnectionError when the stream fails.
     virtual void Send(std::string_view bytes, Clock::time_point deadline) = 0;
 
-    // Waits for bytes and copies up to capacity of them into buffer; 0 once the
-    // peer has closed the stream or Shutdown was called. Throws ServerConnectionError.
-    virtual std::size_t Receive(char* buffer, std::size_t capacity) = 0;
+    // Waits for bytes until the deadline and copies up to capacity of them into
+    // buffer; 0 once the peer has closed the stream or Shutdown was called.
+    // Throws ServerTimeoutError when the deadline passes first, and
+    // ServerConnectionError when the stream fails. Handshakes read with a
+    // deadline; a connection's reader waits without one (NoDeadline).
+    virtual std::size_t Receive(char* buffer, std::size_t capacity, Clock::time_point deadline) = 0;
+    std::size_t Receive(char* buffer, std::size_t capacity) { return Receive(buffer, capacity, NoDeadline()); }
+
+    static constexpr Clock::time_point NoDeadline() { return Clock::time_point::max(); }
 
     // Ends the stream both ways; a Receive waiting on another thread returns.
     // Safe from any thread, any number of times.

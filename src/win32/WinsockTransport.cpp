@@ -111,12 +111,18 @@ public:
         }
     }
 
-    std::size_t Receive(char* buffer, std::size_t capacity) override {
+    using redis::Transport::Receive;
+    std::size_t Receive(char* buffer, std::size_t capacity, Clock::time_point deadline) override {
         const int size = static_cast<int>(std::min<std::size_t>(capacity, INT_MAX));
         for (;;) {
             // Replies come after a wait far more often than not: wait first.
             if (stopped_) return 0;
-            if (!Wait(socket_, false, readSliceMs)) continue;
+            const long slice = deadline == NoDeadline() ? readSliceMs : std::min(readSliceMs, MillisecondsUntil(deadline));
+            if (!Wait(socket_, false, slice)) {
+                if (deadline != NoDeadline() && Clock::now() >= deadline)
+                    throw redis::ServerTimeoutError("the server did not answer in time");
+                continue;
+            }
             const int received = ::recv(socket_, buffer, size, 0);
             if (received >= 0) return static_cast<std::size_t>(received);
             const int error = ::WSAGetLastError();
