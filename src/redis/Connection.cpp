@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/Service.h"
 #include "redis/LetterCase.h"
 #include "redis/RespReader.h"
 #include "redis/RespWriter.h"
@@ -60,6 +61,15 @@ std::optional<ServerVersion> VersionFromHello(const Reply& hello) {
     for (std::size_t i = 0; i + 1 < fields.size(); i += 2)
         if (fields[i].Text() == "version") return ParseVersion(fields[i + 1].Text());
     return std::nullopt;
+}
+
+// The TLS handshake over the open stream; nothing is sent in plain text when
+// the system has no TLS to offer.
+std::unique_ptr<Transport> SecureStream(std::unique_ptr<Transport> stream, const TlsSettings& tls,
+                                        Clock::time_point deadline) {
+    if (!platform::Service<TlsProvider>::Installed())
+        throw TlsError("TLS is not available on this system; nothing was sent");
+    return platform::Service<TlsProvider>::Get().Secure(std::move(stream), tls, deadline);
 }
 
 }  // namespace
@@ -186,6 +196,11 @@ std::shared_ptr<Connection> Connection::Open(const ConnectionSettings& settings,
     auto state = std::make_shared<State>(settings);
     try {
         state->transport = factory.Connect(settings.endpoint, {settings.keepAliveSeconds}, deadline);
+        if (settings.tls) state->transport = SecureStream(std::move(state->transport), *settings.tls, deadline);
+    } catch (const TlsError& e) {
+        throw TlsError(state->name + ": " + e.what(), e.Inner());
+    } catch (const ServerTimeoutError&) {
+        throw ServerConnectionError(state->name + ": the handshake did not finish within the connect time-out");
     } catch (const ServerConnectionError& e) {
         throw ServerConnectionError(state->name + ": " + e.what());
     }

@@ -18,6 +18,7 @@
 #include "redis/Endpoint.h"
 #include "redis/RedisErrors.h"
 #include "redis/Reply.h"
+#include "redis/Tls.h"
 #include "redis/Transport.h"
 
 namespace redis {
@@ -30,6 +31,7 @@ struct ConnectionSettings {
     int database = 0;
     ServerVersion assumedVersion{4, 0, 0, 0};  // when the server does not tell
     int keepAliveSeconds = 0;
+    std::optional<TlsSettings> tls;  // set: the stream runs TLS, never plain text
     // Command (upper case) -> the name to send instead; "" disables the command.
     std::map<std::string, std::string> commandRenames;
 };

@@ -29,6 +29,14 @@ ConnectionSettings SettingsFor(const ConnectionConfiguration& configuration, con
     if (configuration.version) settings.assumedVersion = *configuration.version;
     settings.keepAliveSeconds = configuration.keepAlive.value_or(0);
     settings.commandRenames = configuration.commandRenames;
+    if (configuration.ssl.value_or(false)) {
+        TlsSettings tls;
+        tls.serverName = configuration.sslHost && !configuration.sslHost->empty() ? *configuration.sslHost
+                                                                                   : endpoint.host;
+        tls.protocols = configuration.sslProtocols.value_or(std::vector<std::string>{});
+        tls.checkRevocation = configuration.checkCertificateRevocation.value_or(true);
+        settings.tls = std::move(tls);
+    }
     return settings;
 }
 
@@ -40,11 +48,8 @@ std::string Trimmed(std::string text) {
 }
 
 // The inner working that a later version of the client will have; until then
-// a configuration that needs it does not connect at all (never in plain text
-// where TLS was asked for).
+// a configuration that needs it does not connect at all.
 void RefuseUnsupported(const ConnectionConfiguration& configuration) {
-    if (configuration.ssl.value_or(false))
-        throw ServerConnectionError("TLS connections (ssl=true) are not supported by this client");
     if (configuration.serviceName)
         throw ServerConnectionError("Sentinel connections (serviceName) are not supported by this client");
     if (configuration.tunnel && !configuration.tunnel->empty())

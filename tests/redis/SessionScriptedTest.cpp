@@ -216,7 +216,6 @@ TEST_F(SessionScripted, ProxiesOfferNeitherServerCommandsNorOtherDatabases) {
 
 TEST_F(SessionScripted, ConfigurationsThatNeedUnbuiltTransportsDoNotConnect) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {",ssl=true", "ServerConnectionError: TLS connections (ssl=true) are not supported by this client"},
         {",serviceName=primary",
          "ServerConnectionError: Sentinel connections (serviceName) are not supported by this client"},
         {",tunnel=http://127.0.0.1:1", "ServerConnectionError: HTTP tunnels (tunnel) are not supported by this client"},
@@ -227,6 +226,13 @@ TEST_F(SessionScripted, ConfigurationsThatNeedUnbuiltTransportsDoNotConnect) {
         EXPECT_EQ(FailureOf([&] { OpenSession(AddressOf(server) + options); }), failure);
         EXPECT_EQ(server.ConnectionsAccepted(), 0);
     }
+}
+
+TEST_F(SessionScripted, TlsWithoutTheSystemsTlsSendsNothingInPlainText) {
+    ScriptedServer server;
+    const std::string failure = FailureOf([&] { OpenSession(AddressOf(server) + ",ssl=true,password=secret"); });
+    EXPECT_NE(failure.find("TLS is not available on this system"), std::string::npos) << failure;
+    EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST_F(SessionScripted, MakesAtMostConnectRetryAttempts) {
