@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "framework/Editor.h"
 #include "settings/ForwardingFileSystem.h"
