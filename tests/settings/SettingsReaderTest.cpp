@@ -112,6 +112,39 @@ TEST(SettingsReader, TheAddressTakesAnyTextAndScaleOnlyANumber) {
     ExpectValueCases(world, cases);
 }
 
+// Whatever the writer puts into the file, the reader takes back unchanged.
+void ExpectWrittenValuesToReadBack(SettingsWorld& world) {
+    const std::pair<std::u16string, double> cases[] = {
+        {u"host:6380,password=cGFzcw==,ssl=true", 2.5},
+        {u"192.168.1.20", 1e-300},
+        {u"a=", -1234567.125},
+        {u"TRUE", 6379.0},
+        {u"6379", 0.1},
+    };
+    for (const auto& [server, scale] : cases) {
+        SCOPED_TRACE(testing::PrintToString(server));
+        shell::IniFile written;
+        written.SetRedisDefaultServer(server);
+        written.SetScale(scale);
+        written.SaveToFile(written.FilePath());
+        shell::IniFile read;
+        read.LoadFromFile(read.FilePath());
+        EXPECT_EQ(read.RedisDefaultServer(), server);
+        EXPECT_EQ(read.Scale(), scale);
+        EXPECT_TRUE(world.Boxes().empty());
+    }
+}
+
+TEST(SettingsReader, WhatTheWriterWritesReadsBack) {
+    SettingsWorld world("en-US");
+    ExpectWrittenValuesToReadBack(world);
+}
+
+TEST(GermanSettingsReader, WhatTheWriterWritesReadsBack) {
+    SettingsWorld world("de-DE");
+    ExpectWrittenValuesToReadBack(world);
+}
+
 struct FileCase {
     const char* content;
     Outcome expected;
