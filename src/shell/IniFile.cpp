@@ -28,7 +28,9 @@ std::u16string SettingsFileName() {
 }  // namespace
 
 IniFile::IniFile() : fileName_(SettingsFileName()) {
-    if (!framework::IsExistingFile(FilePath())) SaveToFile(FilePath());
+    // Only into a new file: one that the user (or another editor) put there
+    // since the test is never replaced.
+    if (!framework::IsExistingFile(FilePath())) SaveToNewFile(FilePath());
 }
 
 std::u16string IniFile::FilePath() const {

@@ -12,8 +12,9 @@ namespace shell {
 
 class IniFile : public framework::SettingsBase {
 public:
-    // The defaults; writes the default file when there is no file at FilePath.
-    // Never reads the file: LoadFromFile does.
+    // The defaults; writes the default file when there is no file at FilePath
+    // (and its folder, when only that is missing). Never reads the file:
+    // LoadFromFile does.
     IniFile();
 
     const std::u16string& RedisDefaultServer() const noexcept { return redisDefaultServer_; }
