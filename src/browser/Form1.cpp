@@ -32,7 +32,13 @@ Form1::Form1(std::int32_t dialogId, const std::u16string& moduleName, host::Hico
     }
 }
 
-void Form1::Dispose(bool disposing) { DockingWindow::Dispose(disposing); }
+Form1::~Form1() { runs_->disposed = true; }
+
+void Form1::Dispose(bool disposing) {
+    // Runs under way end at their next resumption, without touching the panel.
+    runs_->disposed = true;
+    DockingWindow::Dispose(disposing);
+}
 
 // Positions and sizes come from the tables; the values below are those of
 // the design font (8 x 20), and the form scales them to the actual one.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,7 @@ public:
     // right), lays it out, loads the settings into the address box and
     // disables "Load".
     Form1(std::int32_t dialogId, const std::u16string& moduleName, host::Hicon icon);
+    ~Form1() override;
 
     using DockingWindow::Dispose;
     void Dispose(bool disposing) override;
@@ -50,9 +52,17 @@ private:
     toolkit::Task BtnConnect_Click();
     toolkit::Task BtnLoadKey_Click();
 
+    // What the runs of the buttons share with the panel. Each run holds it, so
+    // that a run that resumes after the panel has gone finds that out without
+    // touching the panel.
+    struct Runs {
+        bool disposed = false;  // the panel is gone: runs touch neither it nor the editor
+        // Numbers the presses of "Connect": only the newest run touches the panel.
+        std::uint64_t newestConnect = 0;
+    };
+
     std::optional<shell::IniFile> iniFile;
-    // Numbers the presses of "Connect": only the newest run touches the panel.
-    std::uint64_t newestConnectRun_ = 0;
+    std::shared_ptr<Runs> runs_ = std::make_shared<Runs>();
 };
 
 }  // namespace browser

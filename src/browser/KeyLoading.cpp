@@ -55,6 +55,8 @@ toolkit::Task Form1::BtnLoadKey_Click() {
         toolkit::ShowMessageBox(kSelectKeyText, kMessageCaption);
         co_return;
     }
+    // Once the panel is disposed the press touches neither it nor the editor.
+    const std::shared_ptr<Runs> runs = runs_;
     try {
         // The key and the address are taken before the first wait; after it
         // nothing of the panel is touched, so a listing that refills the table
@@ -67,14 +69,18 @@ toolkit::Task Form1::BtnLoadKey_Click() {
         const std::optional<redis::Bytes> name = key ? key->NameBytes() : std::nullopt;
         // The press's only hold on its session: the session closes as this
         // block is left, after the document or before a failure's message.
-        const std::shared_ptr<redis::ServerSession> session =
-            co_await redis::OpenServerSession(base::Utf16ToUtf8(TxtRedisServer.Text()), toolkit::UiExecutor());
-        std::optional<redis::Bytes> value = co_await session->DefaultDatabase().StringGetAsync(name);
+        redis::Async<std::shared_ptr<redis::ServerSession>> opening =
+            redis::OpenServerSession(base::Utf16ToUtf8(TxtRedisServer.Text()), toolkit::UiExecutor());
+        const std::shared_ptr<redis::ServerSession> session = co_await opening;
+        if (runs->disposed) co_return;
+        redis::Async<std::optional<redis::Bytes>> getting = session->DefaultDatabase().StringGetAsync(name);
+        std::optional<redis::Bytes> value = co_await getting;
+        if (runs->disposed) co_return;
         OpenInNewDocument(std::move(value));
     } catch (const base::TimeoutError&) {
-        toolkit::ShowMessageBox(kTimeoutText, kMessageCaption);
+        if (!runs->disposed) toolkit::ShowMessageBox(kTimeoutText, kMessageCaption);
     } catch (...) {
-        toolkit::ShowMessageBox(FullTextOf(std::current_exception()), kMessageCaption);
+        if (!runs->disposed) toolkit::ShowMessageBox(FullTextOf(std::current_exception()), kMessageCaption);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "redis/Async.h"
 #include "redis/ConnectionConfiguration.h"
 #include "redis/Endpoint.h"
 #include "redis/RedisErrors.h"
@@ -60,6 +61,9 @@ public:
     const Endpoint& EndPoint() const;
     ServerVersion Version() const;  // as the handshake learned it, or the assumed one
     bool IsConnected() const;
+    // Connected, and no request on it has timed out: a stalled peer is not
+    // asked anything more, not even to quit.
+    bool IsHealthy() const;
     // False for a command the configuration disabled (renamed to "").
     bool IsAvailable(std::string_view command) const;
 
@@ -106,7 +110,8 @@ private:
     std::shared_ptr<Data> data_;
 };
 
-// Where a waiting thread receives one request's outcome.
+// Where a thread that waits (a handshake, a test, a tool; never the UI
+// thread) receives one request's outcome.
 class ReplySlot {
 public:
     ReplySlot();
@@ -116,8 +121,7 @@ public:
     Reply Wait(PendingRequest& request, Clock::time_point deadline);
 
 private:
-    struct Shared;
-    std::shared_ptr<Shared> shared_;
+    AsyncSource<Reply> source_;
 };
 
 }  // namespace redis

@@ -136,7 +136,7 @@ std::shared_ptr<SessionCore> SessionCore::Connect(const ConnectionConfiguration&
 }
 
 void SessionCore::CheckOverdue() {
-    const auto period = std::clamp(asyncTimeout_ / 10, milliseconds(10), milliseconds(1000));
+    const auto period = std::clamp(std::min(asyncTimeout_, syncTimeout_) / 10, milliseconds(10), milliseconds(1000));
     std::unique_lock lock(mutex_);
     while (!stop_.wait_for(lock, period, [&] { return closed_; })) {
         auto connections = connections_;
@@ -147,6 +147,11 @@ void SessionCore::CheckOverdue() {
         connections.clear();
         lock.lock();
     }
+    // Closed: the connections sent QUIT go once it is answered, or at the deadline.
+    stop_.wait_until(lock, quitDeadline_, [&] { return quitsOutstanding_ == 0; });
+    std::vector<std::shared_ptr<Connection>> quitting = std::move(quitting_);
+    lock.unlock();
+    for (const auto& connection : quitting) connection->Shutdown();
 }
 
 std::shared_ptr<Connection> SessionCore::ConnectionOf(std::size_t server, std::string_view command) const {
@@ -180,40 +185,51 @@ void SessionCore::Close() noexcept {
             std::lock_guard lock(mutex_);
             if (closed_) return;
             closed_ = true;
-            connections = connections_;
-            std::fill(connections_.begin(), connections_.end(), nullptr);
+            connections.swap(connections_);
+            connections_.resize(connections.size());
             checker = std::move(checker_);
+            quitDeadline_ = Clock::now() + syncTimeout_;
+        }
+        // The check ends by itself once the connections have gone; it holds
+        // the core until then. Without it nothing would end a QUIT's wait.
+        const bool checking = checker.joinable();
+        if (checking) checker.detach();
+        std::vector<std::shared_ptr<Connection>> quitting;
+        for (auto& connection : connections) {
+            if (!connection) continue;
+            if (!checking || !connection->IsHealthy() || !connection->IsAvailable("QUIT")) {
+                // Failed or stalled: nothing more is asked of it.
+                connection->Shutdown();
+                continue;
+            }
+            quitting.push_back(connection);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            quitsOutstanding_ = quitting.size();
+            quitting_ = quitting;
+        }
+        for (const auto& connection : quitting) {
+            // The reply, a failure or the deadline: whichever comes first lets the connection go.
+            connection->Send("QUIT", {}, Connection::anyDatabase, syncTimeout_,
+                             [weak = weak_from_this(), connection = std::weak_ptr<Connection>(connection)](
+                                 std::exception_ptr, Reply) {
+                                 if (const auto ended = connection.lock()) ended->Shutdown();
+                                 if (const auto core = weak.lock()) core->QuitEnded();
+                             });
         }
         stop_.notify_all();
-        if (checker.joinable()) {
-            // A continuation run inline by the check may close the session itself.
-            if (checker.get_id() == std::this_thread::get_id()) {
-                checker.detach();
-            } else {
-                checker.join();
-            }
-        }
-        // QUIT on every established connection, all waited for together.
-        const auto deadline = Clock::now() + syncTimeout_;
-        std::vector<std::pair<ReplySlot, std::shared_ptr<PendingRequest>>> quits;
-        for (const auto& connection : connections) {
-            if (!connection || !connection->IsConnected() || !connection->IsAvailable("QUIT")) continue;
-            ReplySlot slot;
-            auto request = connection->Send("QUIT", {}, Connection::anyDatabase, syncTimeout_, slot.Completer());
-            quits.emplace_back(std::move(slot), std::move(request));
-        }
-        for (auto& [slot, request] : quits) {
-            try {
-                slot.Wait(*request, deadline);
-            } catch (const std::exception&) {
-                // Closing goes on whatever the servers answer.
-            }
-        }
-        for (const auto& connection : connections)
-            if (connection) connection->Shutdown();
     } catch (...) {
         // Closing never fails its caller.
     }
+}
+
+void SessionCore::QuitEnded() {
+    {
+        std::lock_guard lock(mutex_);
+        if (quitsOutstanding_ > 0) --quitsOutstanding_;
+    }
+    stop_.notify_all();
 }
 
 }  // namespace redis

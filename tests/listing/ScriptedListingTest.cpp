@@ -139,8 +139,8 @@ TEST_F(Scripted, SizesTakeTheCulturesDecimalSeparator) {
     EXPECT_EQ(Column(Form1::Size), (std::vector<std::u16string>{u"1,50 KB"}));
 }
 
-// The tenth key's question is never answered: MEMORY USAGE waits on the UI
-// thread, PEXPIRETIME is awaited; either way the client gives up after 30 s.
+// The tenth key's question is never answered: MEMORY USAGE and PEXPIRETIME
+// are both awaited; either way the client gives up after 30 s.
 class TimeOut : public Scripted, public testing::WithParamInterface<std::string> {};
 
 TEST_P(TimeOut, AtTheTenthKeyLeavesTheNineRowsBeforeAndEnablesLoadAfterTheBox) {
@@ -149,17 +149,18 @@ TEST_P(TimeOut, AtTheTenthKeyLeavesTheNineRowsBeforeAndEnablesLoadAfterTheBox) {
         if (Asks(r, GetParam(), "k10")) return Action::Stall();
         return std::nullopt;
     }));
-    std::size_t quitsWhileShown = 0;
+    bool closedWhileShown = false;
     bool loadWhileShown = true;
     dialogs.onShow = [&](const fakes::ShownMessage&) {
-        quitsWhileShown = server.Requests("QUIT").size();
+        closedWhileShown = server.WaitForConnectionsEnded(1);
         loadWhileShown = panel->BtnLoadKey.Enabled();
     };
     ConnectAndFinish(server);
     EXPECT_EQ(TheMessage(), browser::kTimeoutText);
     EXPECT_EQ(Column(Form1::Key), Texts(Numbered("k", 9)));
-    EXPECT_EQ(quitsWhileShown, 1u);  // the session is closed before the box
-    EXPECT_FALSE(loadWhileShown);    // and Load comes after it
+    EXPECT_TRUE(closedWhileShown);  // the session is closed before the box
+    EXPECT_TRUE(server.Requests("QUIT").empty());  // a connection that timed out is not asked to quit
+    EXPECT_FALSE(loadWhileShown);                   // and Load comes after the box
     EXPECT_TRUE(panel->BtnLoadKey.Enabled());
     EXPECT_EQ(SizesAskedFor(server), Numbered("k", 10));
 }
@@ -183,11 +184,11 @@ TEST_F(Scripted, AnErrorReplyAtTheFirstKeyShowsItsFullTextAndAddsNoRow) {
             if (AsciiUpperCase(r[0]) == c.command) return Action::Send(c.reply);
             return std::nullopt;
         }));
-        std::size_t quitsWhileShown = 0;
-        dialogs.onShow = [&](const fakes::ShownMessage&) { quitsWhileShown = server.Requests("QUIT").size(); };
+        bool quitWhileShown = false;
+        dialogs.onShow = [&](const fakes::ShownMessage&) { quitWhileShown = server.WaitForRequests("QUIT", 1); };
         ConnectAndFinish(server);
         EXPECT_EQ(TheMessage(), c.message);
-        EXPECT_EQ(quitsWhileShown, 1u);
+        EXPECT_TRUE(quitWhileShown);
         EXPECT_EQ(Table().RowCount(), 0u);
         EXPECT_FALSE(panel->BtnLoadKey.Enabled());
         EXPECT_EQ(SizesAskedFor(server), (std::vector<std::string>{"a"}));
@@ -204,7 +205,7 @@ TEST_F(Scripted, AnExpiryReplyOfTheWrongFormIsAConnectionFailure) {
               kConnectionLeadIn + u"ServerConnectionError: Unexpected response to PEXPIRETIME b: SimpleString: OK");
     EXPECT_EQ(Column(Form1::Key), (std::vector<std::u16string>{u"a"}));
     EXPECT_TRUE(panel->BtnLoadKey.Enabled());
-    EXPECT_EQ(server.Requests("QUIT").size(), 1u);
+    EXPECT_TRUE(server.WaitForRequests("QUIT", 1));
 }
 
 TEST_F(Scripted, AConnectionLostMidListingKeepsTheRowsBefore) {

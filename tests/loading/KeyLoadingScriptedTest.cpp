@@ -71,19 +71,22 @@ TEST_P(FailedGet, ClosesTheSessionThenShowsTheMessageAndOpensNoDocument) {
     Serve([action = GetParam().get](const Request&) { return action; });
     SetAddress(base::Utf16ToUtf8(panel->TxtRedisServer.Text()) + GetParam().options);
     AddKeyRow("k");
-    std::size_t quitsAtMessage = 99;
-    std::size_t connectionsAtMessage = 0;
+    // By the message the session is closed: a connection still healthy has
+    // been sent QUIT, any other has been let go.
+    bool closedAtMessage = false;
     dialogs.onShow = [&](const fakes::ShownMessage&) {
-        quitsAtMessage = Quits();
-        connectionsAtMessage = static_cast<std::size_t>(server->ConnectionsAccepted());
+        const int connections = server->ConnectionsAccepted();
+        closedAtMessage = GetParam().get.hold || GetParam().get.close
+                              ? server->WaitForConnectionsEnded(connections)
+                              : server->WaitForRequests("QUIT", static_cast<std::size_t>(connections));
     };
     PressAndWait();
     const std::u16string message = OnlyMessage();
     EXPECT_TRUE(message.starts_with(GetParam().messageStart)) << testing::PrintToString(message);
     EXPECT_FALSE(EditorToldToOpenDocuments());
-    // A connection still up at the failure has had its QUIT answered by then.
-    if (!GetParam().get.close) {
-        EXPECT_EQ(quitsAtMessage, connectionsAtMessage);
+    EXPECT_TRUE(closedAtMessage);
+    if (GetParam().get.hold) {
+        EXPECT_EQ(Quits(), 0u);  // a stalled connection is not asked to quit
     }
 }
 

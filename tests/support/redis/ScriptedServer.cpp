@@ -105,6 +105,16 @@ void ScriptedServer::AcceptLoop() {
 }
 
 void ScriptedServer::Serve(std::shared_ptr<Peer> peer) {
+    struct CountsTheEnd {
+        ScriptedServer& server;
+        ~CountsTheEnd() {
+            {
+                std::lock_guard lock(server.mutex_);
+                ++server.ended_;
+            }
+            server.requestArrived_.notify_all();
+        }
+    } countsTheEnd{*this};
     RespReader reader;
     std::string held;
     char buffer[4096];
@@ -160,6 +170,16 @@ bool ScriptedServer::WaitForRequests(const std::string& name, std::size_t count,
                    return AsciiUpperCase(r.front()) == AsciiUpperCase(name);
                })) >= count;
     });
+}
+
+int ScriptedServer::ConnectionsEnded() const {
+    std::lock_guard lock(mutex_);
+    return ended_;
+}
+
+bool ScriptedServer::WaitForConnectionsEnded(int count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return requestArrived_.wait_for(lock, timeout, [&] { return ended_ >= count; });
 }
 
 int ScriptedServer::ConnectionsAccepted() const {

@@ -55,6 +55,10 @@ public:
     bool WaitForRequests(const std::string& name, std::size_t count,
                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     int ConnectionsAccepted() const;
+    // Connections that have ended (either side closed them).
+    int ConnectionsEnded() const;
+    // Waits until count connections have ended; false on time-out.
+    bool WaitForConnectionsEnded(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
     // The answer a server of version versionText gives without a script:
     // handshake commands succeed, PING pongs, QUIT says OK and closes.
@@ -73,6 +77,7 @@ private:
     std::vector<Request> requests_;
     std::vector<std::shared_ptr<Peer>> peers_;
     int accepted_ = 0;
+    int ended_ = 0;
     bool stopping_ = false;
     std::thread acceptor_;
 };
