@@ -211,6 +211,7 @@ public:
     Mark Position() const noexcept { return {reply_.nodes_.size(), reply_.bytes_.size()}; }
     void DropFrom(const Mark& mark);
     bool Empty() const noexcept { return reply_.nodes_.empty(); }
+    std::size_t HeldBytes() const noexcept { return reply_.HeldBytes(); }
     // The bytes of the string under way.
     std::string_view StringSoFar() const noexcept;
 

@@ -46,6 +46,10 @@ public:
 
     // Bytes fed and not yet taken into a reply.
     std::size_t Buffered() const noexcept { return buffer_.size() - position_; }
+    // The heap held for the reply under way and the bytes not yet read, for measurements.
+    std::size_t HeldBytes() const noexcept {
+        return buffer_.capacity() + building_.HeldBytes() + stack_.capacity() * sizeof(Frame);
+    }
 
 private:
     struct Frame {

@@ -2,6 +2,8 @@
 // demand, and for what the press must not send at all.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <ostream>
 #include <stdexcept>
 
@@ -132,6 +134,32 @@ TEST_F(LoadFromScript, AMessageBoxThatFailsDoesNotReachTheEditor) {
     EXPECT_NE(std::find_if(dialogs.shown.begin(), dialogs.shown.end(),
                            [](const auto& shown) { return shown.text == u"ServerReplyError: ERR boom"; }),
               dialogs.shown.end());
+}
+
+TEST_F(LoadFromScript, APressThatOutlivesThePanelClosesItsSessionAndTouchesNeitherPanelNorEditor) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> asked = false;
+    Serve([&](const Request&) {
+        asked = true;
+        released.wait();
+        return Action::Send(redis::testing::Bulk("v"));
+    });
+    AddKeyRow("k");
+    editor.ClearSent();
+    Press();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!asked && std::chrono::steady_clock::now() < deadline) ui.Queue().WaitAndRunOne(10ms);
+    ASSERT_TRUE(asked);
+    panel.reset();
+    release.set_value();
+    while (server->ConnectionsEnded() < 1 && std::chrono::steady_clock::now() < deadline)
+        ui.Queue().WaitAndRunOne(10ms);
+    ui.Queue().RunPending();
+    EXPECT_EQ(server->ConnectionsEnded(), 1);
+    EXPECT_EQ(Quits(), 1u);
+    EXPECT_FALSE(EditorToldToOpenDocuments());
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 }  // namespace

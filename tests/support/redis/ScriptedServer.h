@@ -51,6 +51,9 @@ public:
     std::vector<Request> Requests() const;
     // The requests whose command (ignoring case) is name.
     std::vector<Request> Requests(const std::string& name) const;
+    // The requests that came before the server had answered the request before
+    // them on their connection (pipelined, or sent while an answer was held back).
+    std::vector<Request> RequestsAhead() const;
     // Waits until count requests named name have come; false on time-out.
     bool WaitForRequests(const std::string& name, std::size_t count,
                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
@@ -75,6 +78,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable requestArrived_;
     std::vector<Request> requests_;
+    std::vector<Request> ahead_;
     std::vector<std::shared_ptr<Peer>> peers_;
     int accepted_ = 0;
     int ended_ = 0;
