@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/DockingWindow.h"
 #include "shell/IniFile.h"
@@ -17,6 +18,10 @@
 #include "toolkit/TableLayoutPanel.h"
 #include "toolkit/Task.h"
 #include "toolkit/TextBox.h"
+
+namespace redis {
+class ServerSession;
+}
 
 namespace browser {
 
@@ -59,6 +64,12 @@ private:
         bool disposed = false;  // the panel is gone: runs touch neither it nor the editor
         // Numbers the presses of "Connect": only the newest run touches the panel.
         std::uint64_t newestConnect = 0;
+        // The sessions of the runs under way, ended at once with the panel, so
+        // that no thread of theirs outlives the plug-in.
+        std::vector<std::weak_ptr<redis::ServerSession>> sessions;
+
+        void Track(const std::shared_ptr<redis::ServerSession>& session);
+        void EndAll() noexcept;
     };
 
     std::optional<shell::IniFile> iniFile;

@@ -182,8 +182,12 @@ void PendingRequest::Expire() {
 Connection::Connection(std::shared_ptr<State> state)
     : state_(std::move(state)), reader_([state = state_] { state->ReadLoop(); }) {}
 
-Connection::~Connection() {
+Connection::~Connection() { ShutdownAndWait(); }
+
+void Connection::ShutdownAndWait() noexcept {
     Shutdown();
+    std::lock_guard lock(readerMutex_);
+    if (!reader_.joinable()) return;
     // The last owner can let go inside a completion, on the reader thread
     // itself; the thread keeps the state alive and ends by itself.
     if (reader_.get_id() == std::this_thread::get_id()) {

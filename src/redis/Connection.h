@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,9 @@ public:
 
     // Ends the connection: pending requests fail, later ones fail at once.
     void Shutdown() noexcept;
+    // Shuts down and waits until the reader thread has ended (unless called
+    // on it), so that no thread of the connection runs on afterwards.
+    void ShutdownAndWait() noexcept;
 
     struct State;
 
@@ -94,7 +98,8 @@ private:
     void Handshake(const ConnectionSettings& settings, Clock::time_point deadline);
 
     std::shared_ptr<State> state_;
-    std::thread reader_;
+    std::mutex readerMutex_;
+    std::thread reader_;  // guarded by readerMutex_
 };
 
 // One request in flight, as its sender sees it.

@@ -124,6 +124,8 @@ Database ServerSession::DefaultDatabase() {
 
 void ServerSession::Close() noexcept { core_->Close(); }
 
+void ServerSession::Abandon() noexcept { core_->Abandon(); }
+
 Async<std::shared_ptr<ServerSession>> OpenServerSession(std::string_view addressText, Executor executor) {
     ConnectionConfiguration configuration = ConnectionConfiguration::Parse(addressText);
     ApplyConnectionOptions(configuration);

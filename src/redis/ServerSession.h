@@ -145,6 +145,9 @@ public:
     // a connection that failed or timed out is let go at once. Never throws;
     // a second call does nothing.
     void Close() noexcept;
+    // Ends the session at once, without QUIT, and returns once none of its
+    // threads runs any more (the plug-in is going away). Never throws.
+    void Abandon() noexcept;
 
     explicit ServerSession(std::shared_ptr<SessionCore> core);
     ~ServerSession();  // closes when the owner forgot to

@@ -131,7 +131,9 @@ std::shared_ptr<SessionCore> SessionCore::Connect(const ConnectionConfiguration&
     if (!usable) throw ServerConnectionError(ConnectFailureMessage(authentication, lastError));
     // The check holds the core until Close stops it, which the session's
     // owner always reaches (ServerSession closes on destruction).
+    std::lock_guard lock(core->mutex_);
     core->checker_ = std::thread([core] { core->CheckOverdue(); });
+    core->checkerId_ = core->checker_.get_id();
     return core;
 }
 
@@ -152,6 +154,10 @@ void SessionCore::CheckOverdue() {
     std::vector<std::shared_ptr<Connection>> quitting = std::move(quitting_);
     lock.unlock();
     for (const auto& connection : quitting) connection->Shutdown();
+    quitting.clear();
+    lock.lock();
+    checkerEnded_ = true;
+    checkerEnd_.notify_all();
 }
 
 std::shared_ptr<Connection> SessionCore::ConnectionOf(std::size_t server, std::string_view command) const {
@@ -221,6 +227,33 @@ void SessionCore::Close() noexcept {
         stop_.notify_all();
     } catch (...) {
         // Closing never fails its caller.
+    }
+}
+
+void SessionCore::Abandon() noexcept {
+    try {
+        std::vector<std::shared_ptr<Connection>> connections;
+        std::thread checker;
+        {
+            std::lock_guard lock(mutex_);
+            connections.swap(connections_);
+            connections_.resize(connections.size());
+            connections.insert(connections.end(), quitting_.begin(), quitting_.end());
+            quitting_.clear();
+            quitsOutstanding_ = 0;
+            closed_ = true;
+            checker = std::move(checker_);
+        }
+        if (checker.joinable()) checker.detach();
+        stop_.notify_all();
+        for (const auto& connection : connections)
+            if (connection) connection->ShutdownAndWait();
+        // The check ends as soon as it wakes; wait for it unless this is it.
+        std::unique_lock lock(mutex_);
+        if (checkerId_ == std::thread::id() || checkerId_ == std::this_thread::get_id()) return;
+        checkerEnd_.wait(lock, [&] { return checkerEnded_; });
+    } catch (...) {
+        // Abandoning never fails its caller.
     }
 }
 

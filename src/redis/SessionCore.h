@@ -40,6 +40,9 @@ public:
     // sent QUIT, and the periodic check lets them go once every QUIT is
     // answered or the synchronous time-out has passed; the others go at once.
     void Close() noexcept;
+    // Ends the session at once, without QUIT, and waits until none of its
+    // threads runs any more: for when the plug-in itself is going away.
+    void Abandon() noexcept;
 
     SessionCore(ConnectionConfiguration configuration, Executor executor, std::vector<Endpoint> endpoints);
 
@@ -60,6 +63,9 @@ private:
     Clock::time_point quitDeadline_;                        // guarded
     std::condition_variable stop_;
     std::thread checker_;
+    std::thread::id checkerId_;  // guarded
+    bool checkerEnded_ = false;  // guarded
+    std::condition_variable checkerEnd_;
 };
 
 }  // namespace redis

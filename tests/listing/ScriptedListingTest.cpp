@@ -433,12 +433,14 @@ TEST_F(Scripted, ARunThatOutlivesThePanelClosesItsSessionAndTouchesNothing) {
         gate.Open();
         RunUntil([&] { return server.WaitForConnectionsEnded(1, std::chrono::milliseconds(0)); });
         ui.Queue().RunPending();
-        // Nothing more was asked but to quit (after the one page that a scan
-        // keeps ahead, which went as the gated page came in), and nothing was shown.
+        // Nothing more was asked (but the one page that a scan keeps ahead,
+        // which went as the gated page came in): a session open at the
+        // disposal is ended with the panel, one still opening is closed as
+        // the run resumes.
         std::vector<Request> after = server.Requests();
         after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(asked));
         if (c.command == "SCAN" && !after.empty() && after.front()[0] == "SCAN") after.erase(after.begin());
-        EXPECT_EQ(after, std::vector<Request>{Request{"QUIT"}});
+        EXPECT_EQ(after, c.command == "INFO" ? std::vector<Request>{Request{"QUIT"}} : std::vector<Request>{});
         EXPECT_TRUE(dialogs.shown.empty());
     }
 }

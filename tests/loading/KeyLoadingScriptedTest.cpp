@@ -156,8 +156,8 @@ TEST_F(LoadFromScript, APressThatOutlivesThePanelClosesItsSessionAndTouchesNeith
     while (server->ConnectionsEnded() < 1 && std::chrono::steady_clock::now() < deadline)
         ui.Queue().WaitAndRunOne(10ms);
     ui.Queue().RunPending();
-    EXPECT_EQ(server->ConnectionsEnded(), 1);
-    EXPECT_EQ(Quits(), 1u);
+    EXPECT_EQ(server->ConnectionsEnded(), 1);  // ended with the panel
+    EXPECT_EQ(Quits(), 0u);
     EXPECT_FALSE(EditorToldToOpenDocuments());
     EXPECT_TRUE(dialogs.shown.empty());
 }
