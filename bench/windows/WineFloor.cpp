@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,19 +44,17 @@ SOCKET Connect(int port, bool blocking) {
     return s;
 }
 
-std::string Command(const std::string& a, const std::string& b, const std::string& c = {}) {
-    std::string out = "*" + std::to_string(c.empty() ? 2 : 3) + "\r\n";
-    for (const std::string* word : {&a, &b, &c}) {
-        if (word->empty()) continue;
-        out += "$" + std::to_string(word->size()) + "\r\n" + *word + "\r\n";
-    }
+std::string Command(const std::vector<std::string>& words) {
+    std::string out;
+    out.append("*").append(std::to_string(words.size())).append("\r\n");
+    for (const std::string& word : words) out.append("$").append(std::to_string(word.size())).append("\r\n").append(word).append("\r\n");
     return out;
 }
 
 // One reply line (integer replies) read; the reads are what is timed.
 template <class Read>
 void ReadLine(Read read) {
-    char buffer[256];
+    char buffer[256] = {};
     for (;;) {
         const int n = read(buffer, sizeof buffer);
         if (n <= 0) std::exit(1);
@@ -65,8 +64,8 @@ void ReadLine(Read read) {
 
 template <class Read>
 double PerKey(SOCKET s, const std::string& key, int count, Read read) {
-    const std::string memory = Command("MEMORY", "USAGE", key);
-    const std::string expiry = Command("PEXPIRETIME", key);
+    const std::string memory = Command({"MEMORY", "USAGE", key});
+    const std::string expiry = Command({"PEXPIRETIME", key});
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i) {
         ::send(s, memory.data(), static_cast<int>(memory.size()), 0);
@@ -128,8 +127,9 @@ double Threaded(int port, const std::string& key, int count) {
             if (buffer[n - 1] == '\n') ::SetEvent(line);
         }
     });
-    const double us = PerKey(s, key, count, [&](char*, int) {
+    const double us = PerKey(s, key, count, [&](char* b, int) {
         ::WaitForSingleObject(line, INFINITE);
+        b[0] = '\n';
         return 1;
     });
     ::shutdown(s, SD_BOTH);

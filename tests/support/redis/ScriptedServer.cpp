@@ -143,6 +143,7 @@ void ScriptedServer::Serve(std::shared_ptr<Peer> peer) {
                 held += action->bytes;
                 holding = action->hold;
                 if (action->hold) continue;
+                if (action->delay.count() > 0) std::this_thread::sleep_for(action->delay);
                 const bool written = WriteAll(peer->fd, held, action->chunk);
                 held.clear();
                 if (!written || action->close) {

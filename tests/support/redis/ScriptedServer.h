@@ -26,12 +26,16 @@ struct Action {
     std::size_t chunk = 0;  // 0: one write; n: writes of n bytes with a pause between
     bool hold = false;      // keep the bytes back; they go out in one write with the next reply
     bool close = false;     // close the connection once the bytes are out
+    std::chrono::milliseconds delay{0};  // a pause before the bytes go out
 
     static Action Send(std::string bytes) { return {std::move(bytes)}; }
     static Action Split(std::string bytes, std::size_t chunk = 1) { return {std::move(bytes), chunk}; }
     static Action Hold(std::string bytes = {}) { return {std::move(bytes), 0, true}; }
     static Action Stall() { return Hold(); }
     static Action Drop(std::string partial = {}) { return {std::move(partial), 0, false, true}; }
+    static Action After(std::chrono::milliseconds delay, std::string bytes) {
+        return {std::move(bytes), 0, false, false, delay};
+    }
 };
 
 // The script: an action for a request, or nullopt for the standard answer.
