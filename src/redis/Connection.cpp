@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -18,11 +17,6 @@ namespace {
 
 // One read takes at most this much: replies are small, values are not.
 constexpr std::size_t readChunk = 64 * 1024;
-
-// A waiter first watches for its reply this long before it sleeps: most
-// replies come sooner, and handing one over without waking a sleeping thread
-// spares a round trip a good part of its time.
-constexpr auto spinBeforeSleeping = std::chrono::microseconds(50);
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -77,6 +71,7 @@ std::unique_ptr<Transport> SecureStream(std::unique_ptr<Transport> stream, const
 struct PendingRequest::Data {
     std::string command;  // as the caller named it, for messages
     std::string endpointName;
+    std::weak_ptr<Connection::State> connection;
     std::chrono::milliseconds timeout;
     Clock::time_point deadline;
     std::atomic<bool> settled{false};
@@ -100,7 +95,6 @@ struct PendingRequest::Data {
     }
 };
 
-void PendingRequest::Expire() { data_->Finish(data_->TimeoutFailure(), {}); }
 
 struct Connection::State {
     explicit State(const ConnectionSettings& s) : settings(s), name(s.endpoint.ToString()) {}
@@ -119,6 +113,7 @@ struct Connection::State {
     bool lost = false;                                       // guarded by fifoMutex
     std::string lossMessage;                                 // guarded by fifoMutex
     std::atomic<bool> closing{false};
+    std::atomic<bool> timedOut{false};  // a request went unanswered in time
 
     std::string WireName(std::string_view command) const {
         const auto renamed = settings.commandRenames.find(AsciiUpperCase(command));
@@ -139,6 +134,8 @@ struct Connection::State {
                 reader.Feed(std::string_view(buffer.data(), received));
                 while (auto reply = reader.Next()) Deliver(std::move(*reply));
             }
+        } catch (const std::bad_alloc&) {
+            reason = "a reply needs more memory than is available";
         } catch (const std::exception& e) {
             reason = e.what();
         }
@@ -177,11 +174,20 @@ struct Connection::State {
     }
 };
 
+void PendingRequest::Expire() {
+    if (const auto owner = data_->connection.lock()) owner->timedOut = true;
+    data_->Finish(data_->TimeoutFailure(), {});
+}
+
 Connection::Connection(std::shared_ptr<State> state)
     : state_(std::move(state)), reader_([state = state_] { state->ReadLoop(); }) {}
 
-Connection::~Connection() {
+Connection::~Connection() { ShutdownAndWait(); }
+
+void Connection::ShutdownAndWait() noexcept {
     Shutdown();
+    std::lock_guard lock(readerMutex_);
+    if (!reader_.joinable()) return;
     // The last owner can let go inside a completion, on the reader thread
     // itself; the thread keeps the state alive and ends by itself.
     if (reader_.get_id() == std::this_thread::get_id()) {
@@ -290,6 +296,8 @@ bool Connection::IsConnected() const {
     return !state_->lost;
 }
 
+bool Connection::IsHealthy() const { return IsConnected() && !state_->timedOut; }
+
 bool Connection::IsAvailable(std::string_view command) const {
     const auto renamed = state_->settings.commandRenames.find(AsciiUpperCase(command));
     return renamed == state_->settings.commandRenames.end() || !renamed->second.empty();
@@ -302,6 +310,7 @@ std::shared_ptr<PendingRequest> Connection::Send(std::string_view command, std::
     auto request = std::make_shared<PendingRequest::Data>();
     request->command = std::string(command);
     request->endpointName = state.name;
+    request->connection = state_;
     request->timeout = timeout;
     request->deadline = Clock::now() + timeout;
     request->complete = std::move(complete);
@@ -345,6 +354,7 @@ std::shared_ptr<PendingRequest> Connection::Send(std::string_view command, std::
         // Part of the request may have gone out: nothing after it can be trusted.
         writing.unlock();
         request->Finish(request->TimeoutFailure(), {});
+        state.timedOut = true;
         state.Lose("a request could not be sent in time");
     } catch (const std::exception& e) {
         writing.unlock();
@@ -368,6 +378,7 @@ void Connection::FailOverdue(Clock::time_point now) {
         for (const auto& request : state_->fifo)
             if (request->deadline <= now && !request->settled) overdue.push_back(request);
     }
+    if (!overdue.empty()) state_->timedOut = true;
     for (const auto& request : overdue) request->Finish(request->TimeoutFailure(), {});
 }
 
@@ -376,42 +387,23 @@ void Connection::Shutdown() noexcept {
     state_->Lose("closed");
 }
 
-struct ReplySlot::Shared {
-    std::mutex mutex;
-    std::condition_variable filled;
-    std::atomic<bool> ready{false};  // done, readable without the mutex
-    bool done = false;
-    std::exception_ptr failure;
-    Reply reply;
-};
-
-ReplySlot::ReplySlot() : shared_(std::make_shared<Shared>()) {}
+ReplySlot::ReplySlot() : source_(InlineExecutor()) {}
 
 Completion ReplySlot::Completer() const {
-    return [shared = shared_](std::exception_ptr failure, Reply reply) {
-        {
-            std::lock_guard lock(shared->mutex);
-            shared->failure = std::move(failure);
-            shared->reply = std::move(reply);
-            shared->done = true;
+    return [source = source_](std::exception_ptr failure, Reply reply) mutable {
+        if (failure) {
+            source.SetError(std::move(failure));
+        } else {
+            source.SetValue(std::move(reply));
         }
-        shared->ready.store(true, std::memory_order_release);
-        shared->filled.notify_all();
     };
 }
 
 Reply ReplySlot::Wait(PendingRequest& request, Clock::time_point deadline) {
-    const auto spinUntil = std::min(deadline, Clock::now() + spinBeforeSleeping);
-    while (!shared_->ready.load(std::memory_order_acquire) && Clock::now() < spinUntil) std::this_thread::yield();
-    std::unique_lock lock(shared_->mutex);
-    if (!shared_->filled.wait_until(lock, deadline, [&] { return shared_->done; })) {
-        lock.unlock();
-        request.Expire();  // unless the reply is arriving right now, this fills the slot
-        lock.lock();
-        shared_->filled.wait(lock, [&] { return shared_->done; });
-    }
-    if (shared_->failure) std::rethrow_exception(shared_->failure);
-    return std::move(shared_->reply);
+    Async<Reply> outcome(source_);
+    // At the deadline the request is expired, unless its reply is arriving right now.
+    if (!outcome.WaitUntil(deadline)) request.Expire();
+    return outcome.Get();
 }
 
 }  // namespace redis

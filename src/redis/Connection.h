@@ -8,12 +8,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "redis/Async.h"
 #include "redis/ConnectionConfiguration.h"
 #include "redis/Endpoint.h"
 #include "redis/RedisErrors.h"
@@ -60,6 +62,9 @@ public:
     const Endpoint& EndPoint() const;
     ServerVersion Version() const;  // as the handshake learned it, or the assumed one
     bool IsConnected() const;
+    // Connected, and no request on it has timed out: a stalled peer is not
+    // asked anything more, not even to quit.
+    bool IsHealthy() const;
     // False for a command the configuration disabled (renamed to "").
     bool IsAvailable(std::string_view command) const;
 
@@ -82,6 +87,9 @@ public:
 
     // Ends the connection: pending requests fail, later ones fail at once.
     void Shutdown() noexcept;
+    // Shuts down and waits until the reader thread has ended (unless called
+    // on it), so that no thread of the connection runs on afterwards.
+    void ShutdownAndWait() noexcept;
 
     struct State;
 
@@ -90,7 +98,8 @@ private:
     void Handshake(const ConnectionSettings& settings, Clock::time_point deadline);
 
     std::shared_ptr<State> state_;
-    std::thread reader_;
+    std::mutex readerMutex_;
+    std::thread reader_;  // guarded by readerMutex_
 };
 
 // One request in flight, as its sender sees it.
@@ -106,7 +115,8 @@ private:
     std::shared_ptr<Data> data_;
 };
 
-// Where a waiting thread receives one request's outcome.
+// Where a thread that waits (a handshake, a test, a tool; never the UI
+// thread) receives one request's outcome.
 class ReplySlot {
 public:
     ReplySlot();
@@ -116,8 +126,7 @@ public:
     Reply Wait(PendingRequest& request, Clock::time_point deadline);
 
 private:
-    struct Shared;
-    std::shared_ptr<Shared> shared_;
+    AsyncSource<Reply> source_;
 };
 
 }  // namespace redis

@@ -13,31 +13,40 @@ namespace {
 // The proxies in front of many servers offer neither server commands nor databases.
 bool IsMultiplexingProxy(ProxyKind kind) { return kind != ProxyKind::None; }
 
-// Sends one key command whose reply completes an Async through the session's
-// executor; read turns an ordinary reply into the result (or throws).
+// Sends one command whose reply completes an Async through the session's
+// executor; read turns an ordinary reply into the result (or throws a
+// ServerConnectionError). An error reply fails it with ServerReplyError.
+template <class T, class Read>
+Async<T> SendCommand(const std::shared_ptr<SessionCore>& core, const std::shared_ptr<Connection>& connection,
+                     int database, std::string_view command, std::vector<std::string> arguments,
+                     std::chrono::milliseconds timeout, std::string request, Read read) {
+    AsyncSource<T> source(core->CompletionExecutor());
+    Async<T> result(source);
+    connection->Send(command, std::move(arguments), database, timeout,
+                     [source, read, request = std::move(request)](std::exception_ptr failure, Reply reply) mutable {
+                         if (!failure && reply.IsError())
+                             failure = std::make_exception_ptr(ServerReplyError(std::move(reply).Text()));
+                         if (failure) {
+                             source.SetError(std::move(failure));
+                             return;
+                         }
+                         try {
+                             source.SetValue(read(std::move(reply), request));
+                         } catch (const ServerConnectionError&) {
+                             source.SetError(std::current_exception());
+                         }
+                     });
+    return result;
+}
+
+// A command about one key, on any connection of the session; a key without a
+// name is refused before anything is sent.
 template <class T, class Read>
 Async<T> SendKeyCommand(const std::shared_ptr<SessionCore>& core, int database, const char* command,
                         const std::optional<Bytes>& key, Read read) {
     if (!key) throw ArgumentError("A null key is not valid in this context");
-    AsyncSource<T> source(core->CompletionExecutor());
-    Async<T> result(source);
-    auto connection = core->AnyConnection(command);
-    connection->Send(
-        command, {*key}, database, core->AsyncTimeout(),
-        [source, read, request = std::string(command) + " " + *key](std::exception_ptr failure, Reply reply) mutable {
-            if (!failure && reply.IsError())
-                failure = std::make_exception_ptr(ServerReplyError(std::move(reply).Text()));
-            if (failure) {
-                source.SetError(std::move(failure));
-                return;
-            }
-            try {
-                source.SetValue(read(std::move(reply), request));
-            } catch (const ServerConnectionError&) {
-                source.SetError(std::current_exception());
-            }
-        });
-    return result;
+    return SendCommand<T>(core, core->AnyConnection(command), database, command, {*key}, core->AsyncTimeout(),
+                          std::string(command) + " " + *key, std::move(read));
 }
 
 ServerConnectionError Unexpected(const std::string& request, const Reply& reply) {
@@ -49,6 +58,13 @@ ServerConnectionError Unexpected(const std::string& request, const Reply& reply)
 Server::Server(std::shared_ptr<SessionCore> core, std::size_t index) : core_(std::move(core)), index_(index) {}
 
 const Endpoint& Server::EndPoint() const { return core_->Endpoints()[index_]; }
+
+Async<Reply> Server::ExecuteAsync(std::string_view command, const std::vector<Bytes>& arguments) {
+    return SendCommand<Reply>(core_, core_->ConnectionOf(index_, command),
+                              core_->Configuration().EffectiveDefaultDatabase(), command, arguments,
+                              core_->SyncTimeout(), std::string(command),
+                              [](Reply reply, const std::string&) { return reply; });
+}
 
 Reply Server::Execute(std::string_view command, const std::vector<Bytes>& arguments) {
     auto connection = core_->ConnectionOf(index_, command);
@@ -107,6 +123,8 @@ Database ServerSession::DefaultDatabase() {
 }
 
 void ServerSession::Close() noexcept { core_->Close(); }
+
+void ServerSession::Abandon() noexcept { core_->Abandon(); }
 
 Async<std::shared_ptr<ServerSession>> OpenServerSession(std::string_view addressText, Executor executor) {
     ConnectionConfiguration configuration = ConnectionConfiguration::Parse(addressText);

@@ -131,12 +131,14 @@ std::shared_ptr<SessionCore> SessionCore::Connect(const ConnectionConfiguration&
     if (!usable) throw ServerConnectionError(ConnectFailureMessage(authentication, lastError));
     // The check holds the core until Close stops it, which the session's
     // owner always reaches (ServerSession closes on destruction).
+    std::lock_guard lock(core->mutex_);
     core->checker_ = std::thread([core] { core->CheckOverdue(); });
+    core->checkerId_ = core->checker_.get_id();
     return core;
 }
 
 void SessionCore::CheckOverdue() {
-    const auto period = std::clamp(asyncTimeout_ / 10, milliseconds(10), milliseconds(1000));
+    const auto period = std::clamp(std::min(asyncTimeout_, syncTimeout_) / 10, milliseconds(10), milliseconds(1000));
     std::unique_lock lock(mutex_);
     while (!stop_.wait_for(lock, period, [&] { return closed_; })) {
         auto connections = connections_;
@@ -147,6 +149,15 @@ void SessionCore::CheckOverdue() {
         connections.clear();
         lock.lock();
     }
+    // Closed: the connections sent QUIT go once it is answered, or at the deadline.
+    stop_.wait_until(lock, quitDeadline_, [&] { return quitsOutstanding_ == 0; });
+    std::vector<std::shared_ptr<Connection>> quitting = std::move(quitting_);
+    lock.unlock();
+    for (const auto& connection : quitting) connection->Shutdown();
+    quitting.clear();
+    lock.lock();
+    checkerEnded_ = true;
+    checkerEnd_.notify_all();
 }
 
 std::shared_ptr<Connection> SessionCore::ConnectionOf(std::size_t server, std::string_view command) const {
@@ -180,40 +191,78 @@ void SessionCore::Close() noexcept {
             std::lock_guard lock(mutex_);
             if (closed_) return;
             closed_ = true;
-            connections = connections_;
-            std::fill(connections_.begin(), connections_.end(), nullptr);
+            connections.swap(connections_);
+            connections_.resize(connections.size());
             checker = std::move(checker_);
+            quitDeadline_ = Clock::now() + syncTimeout_;
+        }
+        // The check ends by itself once the connections have gone; it holds
+        // the core until then. Without it nothing would end a QUIT's wait.
+        const bool checking = checker.joinable();
+        if (checking) checker.detach();
+        std::vector<std::shared_ptr<Connection>> quitting;
+        for (auto& connection : connections) {
+            if (!connection) continue;
+            if (!checking || !connection->IsHealthy() || !connection->IsAvailable("QUIT")) {
+                // Failed or stalled: nothing more is asked of it.
+                connection->Shutdown();
+                continue;
+            }
+            quitting.push_back(connection);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            quitsOutstanding_ = quitting.size();
+            quitting_ = quitting;
+        }
+        for (const auto& connection : quitting) {
+            // The reply, a failure or the deadline: whichever comes first lets the connection go.
+            connection->Send("QUIT", {}, Connection::anyDatabase, syncTimeout_,
+                             [weak = weak_from_this(), connection = std::weak_ptr<Connection>(connection)](
+                                 std::exception_ptr, Reply) {
+                                 if (const auto ended = connection.lock()) ended->Shutdown();
+                                 if (const auto core = weak.lock()) core->QuitEnded();
+                             });
         }
         stop_.notify_all();
-        if (checker.joinable()) {
-            // A continuation run inline by the check may close the session itself.
-            if (checker.get_id() == std::this_thread::get_id()) {
-                checker.detach();
-            } else {
-                checker.join();
-            }
-        }
-        // QUIT on every established connection, all waited for together.
-        const auto deadline = Clock::now() + syncTimeout_;
-        std::vector<std::pair<ReplySlot, std::shared_ptr<PendingRequest>>> quits;
-        for (const auto& connection : connections) {
-            if (!connection || !connection->IsConnected() || !connection->IsAvailable("QUIT")) continue;
-            ReplySlot slot;
-            auto request = connection->Send("QUIT", {}, Connection::anyDatabase, syncTimeout_, slot.Completer());
-            quits.emplace_back(std::move(slot), std::move(request));
-        }
-        for (auto& [slot, request] : quits) {
-            try {
-                slot.Wait(*request, deadline);
-            } catch (const std::exception&) {
-                // Closing goes on whatever the servers answer.
-            }
-        }
-        for (const auto& connection : connections)
-            if (connection) connection->Shutdown();
     } catch (...) {
         // Closing never fails its caller.
     }
+}
+
+void SessionCore::Abandon() noexcept {
+    try {
+        std::vector<std::shared_ptr<Connection>> connections;
+        std::thread checker;
+        {
+            std::lock_guard lock(mutex_);
+            connections.swap(connections_);
+            connections_.resize(connections.size());
+            connections.insert(connections.end(), quitting_.begin(), quitting_.end());
+            quitting_.clear();
+            quitsOutstanding_ = 0;
+            closed_ = true;
+            checker = std::move(checker_);
+        }
+        if (checker.joinable()) checker.detach();
+        stop_.notify_all();
+        for (const auto& connection : connections)
+            if (connection) connection->ShutdownAndWait();
+        // The check ends as soon as it wakes; wait for it unless this is it.
+        std::unique_lock lock(mutex_);
+        if (checkerId_ == std::thread::id() || checkerId_ == std::this_thread::get_id()) return;
+        checkerEnd_.wait(lock, [&] { return checkerEnded_; });
+    } catch (...) {
+        // Abandoning never fails its caller.
+    }
+}
+
+void SessionCore::QuitEnded() {
+    {
+        std::lock_guard lock(mutex_);
+        if (quitsOutstanding_ > 0) --quitsOutstanding_;
+    }
+    stop_.notify_all();
 }
 
 }  // namespace redis

@@ -16,7 +16,7 @@
 
 namespace redis {
 
-class SessionCore {
+class SessionCore : public std::enable_shared_from_this<SessionCore> {
 public:
     // Connects to the configuration's endpoints (at least one) as it says:
     // default ports, attempts, one clock bounded by the connect time-out.
@@ -36,12 +36,19 @@ public:
     std::shared_ptr<Connection> ConnectionOf(std::size_t server, std::string_view command) const;
     std::shared_ptr<Connection> AnyConnection(std::string_view command) const;
 
+    // Marks the session closed and returns at once: healthy connections are
+    // sent QUIT, and the periodic check lets them go once every QUIT is
+    // answered or the synchronous time-out has passed; the others go at once.
     void Close() noexcept;
+    // Ends the session at once, without QUIT, and waits until none of its
+    // threads runs any more: for when the plug-in itself is going away.
+    void Abandon() noexcept;
 
     SessionCore(ConnectionConfiguration configuration, Executor executor, std::vector<Endpoint> endpoints);
 
 private:
     void CheckOverdue();
+    void QuitEnded();
 
     const ConnectionConfiguration configuration_;
     const Executor executor_;
@@ -51,8 +58,14 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Connection>> connections_;  // one per endpoint; null: none; guarded
     bool closed_ = false;                                   // guarded
+    std::vector<std::shared_ptr<Connection>> quitting_;     // sent QUIT at Close; guarded
+    std::size_t quitsOutstanding_ = 0;                      // guarded
+    Clock::time_point quitDeadline_;                        // guarded
     std::condition_variable stop_;
     std::thread checker_;
+    std::thread::id checkerId_;  // guarded
+    bool checkerEnded_ = false;  // guarded
+    std::condition_variable checkerEnd_;
 };
 
 }  // namespace redis

@@ -26,10 +26,8 @@ long long Calls(const RedisProcess& server, const std::string& command, const st
 }
 
 std::vector<Bytes> AllKeys(Server server, int database) {
-    std::vector<Bytes> keys;
     auto sequence = server.Keys(database, 250);
-    while (auto key = sequence.Next()) keys.push_back(std::move(*key));
-    return keys;
+    return testing::AllKeys(sequence);
 }
 
 class RealServerSession : public testing::SessionTest {

@@ -15,6 +15,7 @@
 
 #include "EditorSim.h"
 #include "FileCommands.h"
+#include "ProbeCommands.h"
 #include "Script.h"
 #include "SimText.h"
 #include "WindowCommands.h"
@@ -84,6 +85,7 @@ int wmain(int argc, wchar_t** argv) {
             sim::RegisterPanelCommands(script);
             sim::RegisterWindowCommands(script);
             sim::RegisterFileCommands(script);
+            sim::RegisterProbeCommands(script);
             if (scriptPath == L"-") {
                 failures = script.Run(std::cin);
             } else {
