@@ -55,6 +55,7 @@ toolkit::Task Form1::BtnLoadKey_Click() {
         toolkit::ShowMessageBox(kSelectKeyText, kMessageCaption);
         co_return;
     }
+    const std::u16string address = TxtRedisServer.Text();
     try {
         // The key and the address are taken before the first wait; after it
         // nothing of the panel is touched, so a listing that refills the table
@@ -68,13 +69,13 @@ toolkit::Task Form1::BtnLoadKey_Click() {
         // The press's only hold on its session: the session closes as this
         // block is left, after the document or before a failure's message.
         const std::shared_ptr<redis::ServerSession> session =
-            co_await redis::OpenServerSession(base::Utf16ToUtf8(TxtRedisServer.Text()), toolkit::UiExecutor());
+            co_await redis::OpenServerSession(base::Utf16ToUtf8(address), toolkit::UiExecutor());
         std::optional<redis::Bytes> value = co_await session->DefaultDatabase().StringGetAsync(name);
         OpenInNewDocument(std::move(value));
     } catch (const base::TimeoutError&) {
         toolkit::ShowMessageBox(kTimeoutText, kMessageCaption);
     } catch (...) {
-        toolkit::ShowMessageBox(FullTextOf(std::current_exception()), kMessageCaption);
+        toolkit::ShowMessageBox(WithoutSecrets(FullTextOf(std::current_exception()), address), kMessageCaption);
     }
 }
 
