@@ -104,7 +104,8 @@ void UiDispatcherWindow::RunPosted() {
         wakePending_ = false;  // the wake that brought us here
     }
     // One wake runs the whole queue, one piece at a time, each under the
-    // guard: a failing piece is reported and the next ones still run.
+    // guard: a failing piece is reported (once, like every callback's, should
+    // it fail again and again) and the next ones still run.
     for (;;) {
         std::function<void()> work;
         HWND wake = nullptr;
@@ -118,7 +119,7 @@ void UiDispatcherWindow::RunPosted() {
             if (!queue_.empty()) wake = TakeWake();
         }
         SendWake(wake);
-        framework::Guarded(&framework::ReportFailure, work);
+        framework::Guarded(&framework::ReportFailureOnce, work);
     }
 }
 
