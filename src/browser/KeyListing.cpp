@@ -79,11 +79,13 @@ toolkit::Task Form1::BtnConnect_Click() {
         co_return;
     }
 
+    // The text the session opens with, whose secrets no message may show.
+    const std::u16string address = TxtRedisServer.Text();
     std::exception_ptr failure;
     try {
         // The box is read at each step: the user may edit it while the session opens.
         redis::Async<std::shared_ptr<redis::ServerSession>> opening =
-            redis::OpenServerSession(base::Utf16ToUtf8(TxtRedisServer.Text()), toolkit::UiExecutor());
+            redis::OpenServerSession(base::Utf16ToUtf8(address), toolkit::UiExecutor());
         const std::shared_ptr<redis::ServerSession> session = co_await opening;
         const ClosingAtEnd closing(*session);
         if (!current()) co_return;
@@ -117,7 +119,7 @@ toolkit::Task Form1::BtnConnect_Click() {
         failure = std::current_exception();
     }
     if (!current()) co_return;
-    if (failure) toolkit::ShowMessageBox(MessageFor(failure), kMessageCaption);
+    if (failure) toolkit::ShowMessageBox(WithoutSecrets(MessageFor(failure), address), kMessageCaption);
     // The box runs a message loop of its own, in which a new press may have
     // taken over or the panel gone.
     if (current() && table.RowCount() > 0) BtnLoadKey.SetEnabled(true);

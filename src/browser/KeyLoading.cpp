@@ -68,6 +68,7 @@ toolkit::Task Form1::BtnLoadKey_Click() {
     }
     // Once the panel is disposed the press touches neither it nor the editor.
     const std::shared_ptr<Runs> runs = runs_;
+    const std::u16string address = TxtRedisServer.Text();
     try {
         // The key and the address are taken before the first wait; after it
         // nothing of the panel is touched, so a listing that refills the table
@@ -81,7 +82,7 @@ toolkit::Task Form1::BtnLoadKey_Click() {
         // The press's only hold on its session: the session closes as this
         // block is left, after the document or before a failure's message.
         redis::Async<std::shared_ptr<redis::ServerSession>> opening =
-            redis::OpenServerSession(base::Utf16ToUtf8(TxtRedisServer.Text()), toolkit::UiExecutor());
+            redis::OpenServerSession(base::Utf16ToUtf8(address), toolkit::UiExecutor());
         const std::shared_ptr<redis::ServerSession> session = co_await opening;
         if (runs->disposed) co_return;
         runs->Track(session);
@@ -92,7 +93,8 @@ toolkit::Task Form1::BtnLoadKey_Click() {
     } catch (const base::TimeoutError&) {
         if (!runs->disposed) toolkit::ShowMessageBox(kTimeoutText, kMessageCaption);
     } catch (...) {
-        if (!runs->disposed) toolkit::ShowMessageBox(FullTextOf(std::current_exception()), kMessageCaption);
+        if (!runs->disposed)
+            toolkit::ShowMessageBox(WithoutSecrets(FullTextOf(std::current_exception()), address), kMessageCaption);
     }
 }
 

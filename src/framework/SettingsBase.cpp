@@ -4,12 +4,14 @@
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/Failure.h"
+#include "base/SecretMask.h"
 #include "base/Utf.h"
 #include "framework/TextFile.h"
 #include "base/WhiteSpace.h"
@@ -29,11 +31,12 @@ std::u16string Joined(std::initializer_list<std::u16string_view> parts) {
 }
 
 // The fixed beginning, two line breaks and the failure's message, captioned
-// with the failure's kind.
-void ShowFailure(const std::u16string& beginning, const std::exception& failure) {
-    platform::MessageBoxes().ShowMessage(Joined({beginning, u"\r\n\r\n", base::Utf8ToUtf16(failure.what())}),
-                                         base::Utf8ToUtf16(base::KindNameOf(failure)), platform::MessageIcon::Error,
-                                         platform::MessageOwner::None);
+// with the failure's kind; the secrets of the file hidden wherever they stand.
+void ShowFailure(const std::u16string& beginning, const std::exception& failure,
+                 const std::vector<std::u16string>& secrets = {}) {
+    const std::u16string text = Joined({beginning, u"\r\n\r\n", base::Utf8ToUtf16(failure.what())});
+    platform::MessageBoxes().ShowMessage(base::MaskSecrets(text, secrets), base::Utf8ToUtf16(base::KindNameOf(failure)),
+                                         platform::MessageIcon::Error, platform::MessageOwner::None);
 }
 
 // Value texts by key, in the order in which the keys first came.
@@ -146,12 +149,17 @@ void SettingsBase::LoadFromFile(const std::u16string& path) {
 
 void SettingsBase::LoadFromContent(std::span<const std::uint8_t> content) {
     const std::u16string text = DecodeText(content);
+    // Boxes quote lines and values of the file, which may hold a password.
+    std::vector<std::u16string> secrets;
+    for (const std::u16string_view line : SplitLines(text)) {
+        std::ranges::move(SecretsIn(line), std::back_inserter(secrets));
+    }
     KeyTable table;
     for (const std::u16string_view line : SplitLines(text)) {
         try {
             ReadLine(line, Separator, table);
         } catch (const std::exception& failure) {
-            ShowFailure(Joined({u"Parsing \"", line, u"\" failed with message:"}), failure);
+            ShowFailure(Joined({u"Parsing \"", line, u"\" failed with message:"}), failure, secrets);
         }
     }
 
@@ -165,7 +173,7 @@ void SettingsBase::LoadFromContent(std::span<const std::uint8_t> content) {
         } catch (const std::exception& failure) {
             const std::u16string_view separator(&Separator, 1);
             ShowFailure(Joined({u"Setting property ", key, separator, u"\"", value, u"\" failed with message:"}),
-                        failure);
+                        failure, secrets);
         }
     }
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "framework/SettingDeclaration.h"
 
@@ -44,6 +46,10 @@ protected:
 
     // The class's settings in declaration order.
     virtual std::span<const SettingDeclaration> Settings() const = 0;
+
+    // What a line of the file holds that no message may show (a password in
+    // a server address, say); the reader's boxes hide it. None by default.
+    virtual std::vector<std::u16string> SecretsIn(std::u16string_view) const { return {}; }
 
     // Between key and value, for the writer and the reader.
     char16_t Separator = u'=';

@@ -5,6 +5,8 @@
 
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "framework/SettingsBase.h"
 
@@ -32,6 +34,8 @@ public:
 
 protected:
     std::span<const framework::SettingDeclaration> Settings() const override;
+    // The secrets of a server address, in a key line's value or anywhere in the line.
+    std::vector<std::u16string> SecretsIn(std::u16string_view line) const override;
 
 private:
     std::u16string redisDefaultServer_;

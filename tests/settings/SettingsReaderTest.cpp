@@ -107,7 +107,7 @@ TEST(SettingsReader, TheAddressTakesAnyTextAndScaleOnlyANumber) {
         {"=3", {.server = u"=3"}, {.boxes = {SettingProperty(u"Scale", u"=3", kText, kNumber)}}},
         {"host:6380,password=cGFzcw==,ssl=true",
          {.server = u"host:6380,password=cGFzcw==,ssl=true"},
-         {.boxes = {SettingProperty(u"Scale", u"host:6380,password=cGFzcw==,ssl=true", kText, kNumber)}}},
+         {.boxes = {SettingProperty(u"Scale", u"host:6380,password=*****,ssl=true", kText, kNumber)}}},
     };
     ExpectValueCases(world, cases);
 }
@@ -263,7 +263,7 @@ TEST(GermanSettingsReader, NumbersFollowTheCulturesSeparatorsAndTheAddressStaysT
         {"True", {.server = u"True"}, {.boxes = {SettingProperty(u"Scale", u"True", kTruth, kNumber)}}},
         {"host:6380,password=cGFzcw==,ssl=true",
          {.server = u"host:6380,password=cGFzcw==,ssl=true"},
-         {.boxes = {SettingProperty(u"Scale", u"host:6380,password=cGFzcw==,ssl=true", kText, kNumber)}}},
+         {.boxes = {SettingProperty(u"Scale", u"host:6380,password=*****,ssl=true", kText, kNumber)}}},
     };
     ExpectValueCases(world, cases);
 }
