@@ -37,6 +37,13 @@ build() {
 }
 
 install_packages
+# Temporary files of the job (compilers, tests, servers) stay under build/ and
+# go with it, a crashed test's leftovers included. Wine keeps its own inside
+# its prefix (tools/wine/environment).
+mkdir -p build
+TMPDIR=$(mktemp -d "$PWD/build/tmp.XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 case "$job" in
     build)
         build native
