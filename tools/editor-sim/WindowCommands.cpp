@@ -203,6 +203,10 @@ std::wstring CompareWithDesign(HWND window, SIZE design, Script& s) {
         return std::wstring();
     }
     const MeasuredFont measured = Measure(font);
+    if (measured.average.cx <= 0 || measured.average.cy <= 0) {
+        s.Fail(L"the font of the window's controls measures " + SizeText(measured.average));
+        return std::wstring();
+    }
     const SIZE expected{Scaled(design.cx, measured.average.cx, kDesignFont.cx),
                         Scaled(design.cy, measured.average.cy, kDesignFont.cy)};
     const SIZE client = ClientSize(window);
