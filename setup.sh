@@ -15,6 +15,8 @@ packages=(
     redis-server redis-tools
     libicu-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
+    # llvm-symbolizer: sanitizer and fuzzer reports name functions and lines
+    llvm-14
 )
 
 install_packages() {
