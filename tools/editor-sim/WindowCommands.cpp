@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cwchar>
 #include <functional>
 #include <map>
 #include <memory>
@@ -226,9 +227,17 @@ bool ParseSize(const std::wstring& text, SIZE& size) {
 }
 
 // A length of a script: "n", or "+n" and "-n" from the current one.
-LONG Length(const std::wstring& text, LONG current) {
-    const LONG value = std::stol(text);
-    return text.front() == L'+' || text.front() == L'-' ? current + value : value;
+struct Length {
+    LONG value = 0;
+    bool relative = false;
+    LONG From(LONG current) const { return relative ? current + value : value; }
+};
+
+bool ParseLength(const std::wstring& text, Length& length) {
+    int value = 0, used = 0;
+    if (swscanf(text.c_str(), L"%d%n", &value, &used) != 1 || used != static_cast<int>(text.size())) return false;
+    length = {value, text.front() == L'+' || text.front() == L'-'};
+    return true;
 }
 
 // The control of the window showing that text, searched depth first.
@@ -292,13 +301,14 @@ void RegisterWindowCommands(Script& script) {
     script.Register(L"window-size",
                     L"<title> <width> <height>: give a window that client size (+n or -n: that much larger or smaller)",
                     [](Script& s, const auto& a) {
-                        if (a.size() != 3) {
+                        Length width, height;
+                        if (a.size() != 3 || !ParseLength(a[1], width) || !ParseLength(a[2], height)) {
                             s.Fail(L"usage: window-size <title> <width> <height>");
                             return std::wstring();
                         }
                         return WithWindow(s, a[0], [&](HWND window) {
                             const SIZE client = ClientSize(window);
-                            RECT frame{0, 0, Length(a[1], client.cx), Length(a[2], client.cy)};
+                            RECT frame{0, 0, width.From(client.cx), height.From(client.cy)};
                             AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
                                                static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
                             SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
