@@ -15,6 +15,8 @@ packages=(
     redis-server redis-tools
     libicu-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
+    # llvm-symbolizer: sanitizer and fuzzer reports name functions and lines
+    llvm-14
 )
 
 install_packages() {
@@ -37,6 +39,13 @@ build() {
 }
 
 install_packages
+# Temporary files of the job (compilers, tests, servers) stay under build/ and
+# go with it, a crashed test's leftovers included. Wine keeps its own inside
+# its prefix (tools/wine/environment).
+mkdir -p build
+TMPDIR=$(mktemp -d "$PWD/build/tmp.XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 case "$job" in
     build)
         build native

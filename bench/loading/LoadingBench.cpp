@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <memory>
@@ -34,6 +33,7 @@
 #include "posix/PosixFileSystem.h"
 #include "posix/SocketTransport.h"
 #include "redis/ServerSession.h"
+#include "settings/TemporaryFolder.h"
 #include "toolkit/headless/HeadlessBackend.h"
 
 extern char** environ;
@@ -105,17 +105,10 @@ struct Run {
     long peakKilobytes;  // above what was resident before
 };
 
-// Where the panel's settings file goes.
-std::filesystem::path NewFolder() {
-    const auto folder = std::filesystem::temp_directory_path() / ("corvane-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directory(folder);
-    return folder;
-}
-
 class LoadingWorld {
 public:
     explicit LoadingWorld(const std::string& address)
-        : folder_(NewFolder()), editor_(folder_.u16string() + u"/", 65001) {
+        : editor_(folder_.Text(), 65001) {
         platform::Service<platform::NativeHeap>::Install(&heap_);
         platform::Service<platform::Dialogs>::Install(&dialogs_);
         platform::Service<platform::Culture>::Install(&culture_);
@@ -128,10 +121,7 @@ public:
         panel_->TxtRedisServer.SetText(base::Utf8ToUtf16(address));
         panel_->BtnLoadKey.SetEnabled(true);
     }
-    ~LoadingWorld() {
-        panel_.reset();
-        std::filesystem::remove_all(folder_);
-    }
+    ~LoadingWorld() { panel_.reset(); }
 
     // The table holds this one key, as after a listing that found it.
     void ListKey(const std::string& name) {
@@ -155,7 +145,7 @@ public:
     }
 
 private:
-    std::filesystem::path folder_;
+    settings_test::TemporaryFolder folder_;  // where the panel's settings file goes
     CallocHeap heap_;
     FailingDialogs dialogs_;
     posix::IcuCulture culture_{"en-US"};

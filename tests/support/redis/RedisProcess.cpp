@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,12 +76,23 @@ std::vector<Reply> Exchange(int port, const std::vector<std::vector<std::string>
     return replies;
 }
 
+// A folder of the server's own under the temporary folder (TMPDIR). Its Unix
+// socket's path must fit in a socket address, so a deep temporary folder gives
+// way to /tmp.
+std::string NewDirectory() {
+    static constexpr char kName[] = "/corvane-redis-XXXXXX";
+    static constexpr char kSocket[] = "/redis.sock";
+    std::string parent = std::filesystem::temp_directory_path().string();
+    if (parent.size() + sizeof kName + sizeof kSocket > sizeof(sockaddr_un::sun_path)) parent = "/tmp";
+    std::string directory = parent + kName;
+    if (::mkdtemp(directory.data()) == nullptr) throw std::system_error(errno, std::system_category(), "mkdtemp");
+    return directory;
+}
+
 }  // namespace
 
 RedisProcess::RedisProcess(std::vector<std::string> extraArguments) {
-    char directory[] = "/tmp/corvane-redis-XXXXXX";
-    if (::mkdtemp(directory) == nullptr) throw std::system_error(errno, std::system_category(), "mkdtemp");
-    directory_ = directory;
+    directory_ = NewDirectory();
     socketPath_ = directory_ + "/redis.sock";
 
     // The port can be taken between our probe and the server's bind: try a few.
