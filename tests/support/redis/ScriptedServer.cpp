@@ -104,7 +104,21 @@ void ScriptedServer::AcceptLoop() {
     }
 }
 
+void ScriptedServer::Greet(Action greeting) {
+    std::lock_guard lock(mutex_);
+    greeting_ = std::move(greeting);
+}
+
 void ScriptedServer::Serve(std::shared_ptr<Peer> peer) {
+    std::optional<Action> greeting;
+    {
+        std::lock_guard lock(mutex_);
+        greeting = greeting_;
+    }
+    if (greeting && (!WriteAll(peer->fd, greeting->bytes, greeting->chunk) || greeting->close)) {
+        ::shutdown(peer->fd, SHUT_RDWR);
+        return;
+    }
     RespReader reader;
     std::string held;
     char buffer[4096];
