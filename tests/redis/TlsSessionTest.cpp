@@ -127,6 +127,18 @@ TEST_F(TlsSession, VerifiesTheServerAndSendsNothingInPlainText) {
     }
 }
 
+TEST_F(TlsSession, RunsInsideAnHttpTunnel) {
+    server_->Command({"SET", "greeting", "tunnelled"}, kPassword);
+    net_test::ConnectProxy proxy;
+    auto session = OpenSession("localhost:" + std::to_string(server_->Port()) + ",ssl=true,password=" + kPassword +
+                               ",tunnel=" + proxy.Address());
+    EXPECT_EQ(session->DefaultDatabase().StringGetAsync("greeting").Get(), "tunnelled");
+    session->Close();
+    EXPECT_EQ(proxy.TunnelsOpened(), 1);
+    EXPECT_EQ(proxy.FromClients().substr(0, 2), "\x16\x03");
+    EXPECT_EQ(proxy.FromClients().find(kPassword), std::string::npos);
+}
+
 TEST_F(TlsSession, CredentialsRefusedOverTlsAreAnAuthenticationFailure) {
     const std::string address = server_->Address();
     EXPECT_EQ(FailureOf([&] { OpenSession(address + ",ssl=true,password=not-it"); }),

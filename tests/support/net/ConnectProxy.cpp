@@ -167,8 +167,8 @@ void ConnectProxy::Serve(const std::shared_ptr<Peer>& peer) {
     int server = -1;
     if (authority.empty() || colon == std::string::npos) {
         SendAll(client, "HTTP/1.1 400 Bad Request\r\n\r\n");
-    } else if (options_.refuseWith != 0) {
-        SendAll(client, "HTTP/1.1 " + std::to_string(options_.refuseWith) + " Forbidden\r\nContent-Length: 0\r\n\r\n");
+    } else if (!options_.refusal.empty()) {
+        SendAll(client, options_.refusal + "\r\nContent-Length: 0\r\n\r\n");
     } else if (!Authorized(head)) {
         SendAll(client, "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"test\"\r\n\r\n");
     } else if ((server = ConnectTo(host, authority.substr(colon + 1))) < 0) {

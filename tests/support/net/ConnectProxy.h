@@ -1,5 +1,5 @@
 // An HTTP proxy on a loopback port that opens CONNECT tunnels, for the tests
-// of the client's tunnel: it can refuse every request (403), demand Basic
+// of the client's tunnel: it can refuse every request (403, say), demand Basic
 // credentials (407 without the right ones), or, as a relay, forward every
 // connection to one port without being asked, so that a test sees exactly
 // what the client sent. It keeps every request head and every byte that
@@ -17,7 +17,7 @@ namespace net_test {
 class ConnectProxy {
 public:
     struct Options {
-        int refuseWith = 0;         // a status (403) to answer every CONNECT with; 0: open tunnels
+        std::string refusal{};      // a status line to answer every CONNECT with; empty: open tunnels
         std::string credentials{};  // "user:password" the client must give; empty: none asked
         int relayTo = 0;           // above 0: forward every connection to this loopback port, no CONNECT
     };

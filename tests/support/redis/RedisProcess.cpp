@@ -107,8 +107,12 @@ RedisProcess::RedisProcess(std::vector<std::string> extraArguments, const TlsFil
 RedisProcess::RedisProcess(const SentinelOf& primary) {
     // The sentinel rewrites its file; it lives in the server's own folder.
     const std::string configuration = MakeDirectory() + "/sentinel.conf";
-    std::ofstream(configuration) << "sentinel monitor " << primary.serviceName << " 127.0.0.1 " << primary.primaryPort
-                                 << " 1\n";
+    std::ofstream file(configuration);
+    file << "sentinel monitor " << primary.serviceName << " 127.0.0.1 " << primary.primaryPort << " 1\n";
+    if (!primary.primaryPassword.empty())
+        file << "sentinel auth-pass " << primary.serviceName << " " << primary.primaryPassword << "\n";
+    if (!primary.sentinelPassword.empty()) file << "requirepass " << primary.sentinelPassword << "\n";
+    file.close();
     Start({configuration, "--sentinel"}, {"--port"}, {});
 }
 

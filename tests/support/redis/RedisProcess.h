@@ -23,6 +23,8 @@ struct TlsFiles {
 struct SentinelOf {
     int primaryPort;
     std::string serviceName = "mymaster";
+    std::string primaryPassword{};   // what the sentinel gives the primary
+    std::string sentinelPassword{};  // what the sentinel demands of its clients
 };
 
 class RedisProcess {
