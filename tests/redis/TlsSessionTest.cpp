@@ -73,6 +73,9 @@ TEST_F(TlsSession, VerifiesTheServerAndSendsNothingInPlainText) {
         {.name = "sslHost naming another host",
          .options = ",sslHost=redis.example",
          .failure = "(TlsError) ADDRESS: the server's certificate is not for 'redis.example' (name mismatch)"},
+        {.name = "sslHost naming another address, checked as an address",
+         .options = ",sslHost=127.0.0.2",
+         .failure = "(TlsError) ADDRESS: the server's certificate is not for '127.0.0.2' (name mismatch)"},
         {.name = "untrusted authority",
          .trust = "other-ca",
          .failure = "(TlsError) ADDRESS: the server's certificate is not trusted: no authority that this system "
