@@ -237,7 +237,8 @@ int main() {
     const std::string tlsPort = Environment("CORVANE_REDIS_TLS_PORT");
     std::vector<Transport> transports = {{"TCP", "127.0.0.1:" + port, {"-p", port}}};
     if (!tlsPort.empty()) {
-        transports.push_back({"TLS", "127.0.0.1:" + tlsPort + ",ssl=true",
+        transports.push_back({"TLS",
+                              "127.0.0.1:" + tlsPort + ",ssl=true",
                               {"-p", tlsPort, "--tls", "--cacert", Environment("CORVANE_TLS_CA")}});
     }
     const int rounds = std::max(1, std::atoi(Environment("CORVANE_BENCH_ROUNDS", "5").c_str()));
@@ -286,9 +287,10 @@ int main() {
         }
         server.Execute("DEL", {"bench:loading:tiny"});
         session->Close();
-        std::printf("(medians of %d rounds; code page 65001; peak resident memory above the start of each run;"
-                    " redis-cli with --tls on the TLS rows)\n",
-                    rounds);
+        std::printf(
+            "(medians of %d rounds; code page 65001; peak resident memory above the start of each run;"
+            " redis-cli with --tls on the TLS rows)\n",
+            rounds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_loading: %s\n", e.what());
         return 1;

@@ -1,11 +1,11 @@
 #include "posix/OpenSslTls.h"
 
 #include <arpa/inet.h>
+
+#include <mutex>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>

@@ -180,7 +180,8 @@ ServerVersion StreamExchange::Handshake() {
             if (step.need == Need::Credentials || IsAuthenticationError(text)) CredentialsRefused(text);
             if (step.need == Need::Required) throw ServerConnectionError(step.request.command + " failed: " + text);
             if (step.need == Need::Primary)
-                throw ServerConnectionError("it cannot be confirmed that the server is a primary: ROLE failed: " + text);
+                throw ServerConnectionError("it cannot be confirmed that the server is a primary: ROLE failed: " +
+                                            text);
             if (step.need == Need::Confirmation) Refused(text);
         } else if (step.request.command == "INFO") {
             told = VersionFromInfo(reply.Text());
@@ -195,7 +196,8 @@ ServerVersion StreamExchange::Handshake() {
 }
 
 void StreamExchange::EnsureNothingMore() const {
-    if (reader_.Buffered() != 0) throw ProtocolError("Protocol error: the server sent more than the handshake asked for");
+    if (reader_.Buffered() != 0)
+        throw ProtocolError("Protocol error: the server sent more than the handshake asked for");
 }
 
 void RethrowNamingEndpoint(const std::string& endpointName) {

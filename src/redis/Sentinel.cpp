@@ -50,7 +50,8 @@ Endpoint PrimaryIn(const Reply& answer, const std::string& service) {
     std::optional<Endpoint> primary;
     if (answer.IsAggregate() && fields.size() == 2 && !fields[0].Text().empty()) {
         const std::string& host = fields[0].Text();
-        const std::string text = (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + fields[1].Text();
+        const std::string text =
+            (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + fields[1].Text();
         try {
             primary = ParseEndpoint(text);
         } catch (const ConfigurationError&) {
@@ -67,7 +68,9 @@ Primary ConnectToPrimary(const ConnectionConfiguration& configuration, const std
                          TransportFactory& factory, Clock::time_point deadline) {
     const std::string service = configuration.serviceName.value_or("");
     std::string reasons;
-    const auto note = [&reasons](const std::string& reason) { reasons.append(reasons.empty() ? "" : "; ").append(reason); };
+    const auto note = [&reasons](const std::string& reason) {
+        reasons.append(reasons.empty() ? "" : "; ").append(reason);
+    };
     for (std::size_t i = 0; i < sentinels.size(); ++i) {
         const Endpoint& sentinel = sentinels[i];
         // Each sentinel still to ask gets an equal share of the time left: one

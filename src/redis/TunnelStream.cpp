@@ -92,8 +92,7 @@ std::unique_ptr<Transport> ConnectThroughProxy(const HttpProxy& proxy, const End
     const std::string proxyName = "the HTTP proxy " + proxy.endpoint.ToString();
     if (target.kind == EndpointKind::Socket)
         throw ServerConnectionError("a local socket cannot be reached through " + proxyName);
-    if (!FitsRequestLine(target.host))
-        throw ServerConnectionError("the host name cannot be sent to " + proxyName);
+    if (!FitsRequestLine(target.host)) throw ServerConnectionError("the host name cannot be sent to " + proxyName);
 
     std::unique_ptr<Transport> stream;
     try {

@@ -102,8 +102,8 @@ TEST_F(AddressListing, ListsAndLoadsFromTheServerTheAddressNames) {
         {"127.0.0.1:" + Port(sentinel) + ",serviceName=mymaster" + password, zero, "in zero"},
         {"127.0.0.1:" + Port(sentinel) + ",serviceName=mymaster,defaultDatabase=3" + password, "three", "in three"},
         {"127.0.0.1:" + Port(plain) + ",tunnel=" + proxy.Address() + password, zero, "in zero"},
-        {"127.0.0.1:" + Port(plain) + ",tunnel=http://" + kProxyCredentials + "@127.0.0.1:" +
-             std::to_string(guardedProxy.Port()) + password,
+        {"127.0.0.1:" + Port(plain) + ",tunnel=http://" + kProxyCredentials +
+             "@127.0.0.1:" + std::to_string(guardedProxy.Port()) + password,
          zero, "in zero"},
         {"127.0.0.1:" + Port(tls) + ",ssl=true" + password, tlsZero, "in zero"},
         {"localhost:" + Port(tls) + ",ssl=true,defaultDatabase=3" + password, "three", "in three"},
@@ -129,8 +129,9 @@ TEST_F(AddressListing, AddressesThatCannotWorkSayWhy) {
         "There was an authentication failure; check that passwords (or client certificates) are configured "
         "correctly: ";
     const std::string unreachable =
-        connection + "Connecting is not possible right now; with abortConnect=false the client would go on retrying "
-                     "until it can connect. ";
+        connection +
+        "Connecting is not possible right now; with abortConnect=false the client would go on retrying "
+        "until it can connect. ";
     struct Case {
         std::string address;
         std::string trust = "trusted";

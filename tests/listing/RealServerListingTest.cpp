@@ -146,8 +146,8 @@ TEST_F(RealServer, AnEmptyDatabaseLeavesAnEmptyTableAndLoadAsItWas) {
 TEST_F(RealServer, TextsThatDoNotNameOneServerFailOnceTheSessionIsOpen) {
     server.Command({"SET", "k", "v"});
     // The second endpoint has no server: the session opens on the first alone.
-    const std::string servers = "127.0.0.1:" + std::to_string(server.Port()) + ",127.0.0.1:" +
-                                std::to_string(ClosedPort());
+    const std::string servers =
+        "127.0.0.1:" + std::to_string(server.Port()) + ",127.0.0.1:" + std::to_string(ClosedPort());
     struct Case {
         std::string address;
         std::string message;

@@ -100,9 +100,9 @@ TEST(ConnectionHandshake, LearnsOrAssumesTheServerVersion) {
     settings.resp3 = true;
     settings.password = "pw";
     EXPECT_EQ(Open(settings)->Version(), (ServerVersion{5, 0, 7, 0}));
-    EXPECT_EQ(noHello.Requests(),
-              (std::vector<Request>{
-                  {"HELLO", "3", "AUTH", "default", "pw"}, {"AUTH", "pw"}, {"INFO", "server"}, {"PING"}}));
+    EXPECT_EQ(
+        noHello.Requests(),
+        (std::vector<Request>{{"HELLO", "3", "AUTH", "default", "pw"}, {"AUTH", "pw"}, {"INFO", "server"}, {"PING"}}));
 
     // INFO disabled: no INFO goes out and the assumed version holds.
     ScriptedServer quiet;

@@ -76,7 +76,8 @@ TEST_F(SentinelSession, TheSessionsServerIsThePrimaryTheSentinelsName) {
     EXPECT_EQ(relay.FromClients().find(kPassword), std::string::npos);
 
     // The primary gets the same options as a direct connection would.
-    auto inTwo = OpenSession(Loopback(sentinel_->Port()) + ",serviceName=mymaster,defaultDatabase=2,password=" + kPassword);
+    auto inTwo =
+        OpenSession(Loopback(sentinel_->Port()) + ",serviceName=mymaster,defaultDatabase=2,password=" + kPassword);
     EXPECT_EQ(inTwo->DefaultDatabase().StringGetAsync("in-two").Get(), "2");
 }
 
@@ -105,8 +106,9 @@ TEST_F(SentinelSession, WithoutAUsablePrimaryTheMessageSaysWhy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(FailureOf([&] { OpenSession(c.text + ",connectRetry=1"); }),
-                  kNoConnection + "No sentinel gave a usable primary for the service '" + c.service + "': " + c.reasons);
+        EXPECT_EQ(
+            FailureOf([&] { OpenSession(c.text + ",connectRetry=1"); }),
+            kNoConnection + "No sentinel gave a usable primary for the service '" + c.service + "': " + c.reasons);
     }
 }
 
@@ -143,13 +145,14 @@ TEST_F(SentinelSession, WhatASentinelNamesMustBeAPrimary) {
             if (AsciiUpperCase(r[0]) == "SENTINEL") return Action::Send(c.answer);
             return std::nullopt;
         });
-        EXPECT_EQ(FailureOf([&] {
-                      OpenSession(Loopback(sentinel.Port()) + ",serviceName=mymaster,connectRetry=1,password=" +
-                                  kPassword);
-                  }),
-                  kNoConnection + "No sentinel gave a usable primary for the service 'mymaster': " +
-                      Loopback(sentinel.Port()) + c.reason);
-        EXPECT_EQ(sentinel.Requests("SENTINEL"), (std::vector<Request>{{"SENTINEL", "get-master-addr-by-name", "mymaster"}}));
+        EXPECT_EQ(
+            FailureOf([&] {
+                OpenSession(Loopback(sentinel.Port()) + ",serviceName=mymaster,connectRetry=1,password=" + kPassword);
+            }),
+            kNoConnection + "No sentinel gave a usable primary for the service 'mymaster': " +
+                Loopback(sentinel.Port()) + c.reason);
+        EXPECT_EQ(sentinel.Requests("SENTINEL"),
+                  (std::vector<Request>{{"SENTINEL", "get-master-addr-by-name", "mymaster"}}));
     }
 }
 

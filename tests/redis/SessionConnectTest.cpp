@@ -1,8 +1,7 @@
 // Opening a session: attempts one after the other with a growing pause, and a
 // server that turns the connection away in its handshake.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -100,8 +99,9 @@ TEST_F(SessionConnect, ARealServerWithNoRoomForAnotherClientSaysSo) {
     for (const std::string options : {"", ",password=pw,defaultDatabase=1"}) {
         SCOPED_TRACE(options);
         EXPECT_EQ(FailureOf([&] { OpenSession(server.Address() + options); }),
-                  kNoConnection + server.Address() + ": the server refused the connection: ERR max number of clients "
-                                                     "reached");
+                  kNoConnection + server.Address() +
+                      ": the server refused the connection: ERR max number of clients "
+                      "reached");
     }
 }
 

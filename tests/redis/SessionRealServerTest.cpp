@@ -59,8 +59,8 @@ TEST_F(RealServerSession, AddressTextsOpenAndSelectTheirServer) {
         {" localhost:" + Port(), "(none)"},
         {"localhost:" + Port() + ",abortConnect=false,connectTimeout=4000,name=corvane", "(none)"},
         {"127.0.0.1:" + Port() + ",localhost:" + Port(),
-         "ConfigurationError: The specified host and port could not be parsed: 127.0.0.1:" + Port() + ",localhost:" +
-             Port()},
+         "ConfigurationError: The specified host and port could not be parsed: 127.0.0.1:" + Port() +
+             ",localhost:" + Port()},
     };
     if (HasIpv6Loopback()) cases.push_back({"[::1]:" + Port(), "(none)"});
     for (const auto& c : cases) {

@@ -91,9 +91,7 @@ TEST_F(TlsSession, VerifiesTheServerAndSendsNothingInPlainText) {
          .failure = "(TlsError) ADDRESS: the revocation status of the server's certificate could not be checked "
                     "(unable to get certificate CRL); checkCertificateRevocation=false turns the check off"},
         {.name = "revocation not checked", .trust = "ca", .options = ",checkCertificateRevocation=false"},
-        {.name = "revoked and not checked",
-         .certificate = "revoked",
-         .options = ",checkCertificateRevocation=false"},
+        {.name = "revoked and not checked", .certificate = "revoked", .options = ",checkCertificateRevocation=false"},
         {.name = "a version the server refuses",
          .versions = "TLSv1.3",
          .options = ",sslProtocols=Tls12",
@@ -112,8 +110,7 @@ TEST_F(TlsSession, VerifiesTheServerAndSendsNothingInPlainText) {
         net_test::ConnectProxy relay({.relayTo = server_->Port()});
         const std::string address = c.host + ":" + std::to_string(relay.Port());
         std::string failure = c.failure.empty() ? "(none)" : kAuthenticationFailure + c.failure;
-        if (const std::size_t at = failure.find("ADDRESS"); at != std::string::npos)
-            failure.replace(at, 7, address);
+        if (const std::size_t at = failure.find("ADDRESS"); at != std::string::npos) failure.replace(at, 7, address);
         EXPECT_EQ(FailureOf([&] {
                       auto session = OpenSession(address + ",ssl=true,password=" + kPassword + c.options);
                       EXPECT_EQ(session->DefaultDatabase().StringGetAsync("greeting").Get(), "over tls");

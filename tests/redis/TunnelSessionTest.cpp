@@ -44,8 +44,8 @@ TEST_F(TunnelSession, AsksTheProxyForATunnelToTheServer) {
         EXPECT_EQ(session->SelectServer(c.endpoint).Execute("GET", {"k"}).Text(), "through the tunnel");
         EXPECT_EQ(session->DefaultDatabase().StringGetAsync("k").Get(), "through the tunnel");
         session->Close();
-        EXPECT_EQ(proxy.RequestHeads(),
-                  (std::vector<std::string>{"CONNECT " + c.authority + " HTTP/1.1\r\nHost: " + c.authority + "\r\n\r\n"}));
+        EXPECT_EQ(proxy.RequestHeads(), (std::vector<std::string>{"CONNECT " + c.authority +
+                                                                  " HTTP/1.1\r\nHost: " + c.authority + "\r\n\r\n"}));
         EXPECT_EQ(proxy.TunnelsOpened(), 1);
     }
 }
@@ -74,22 +74,29 @@ TEST_F(TunnelSession, AProxyThatRefusesGivesTheConnectMessageWithItsStatusLine) 
     };
     const std::vector<Case> cases = {
         {"forbidden", {.refusal = "HTTP/1.1 403 Forbidden"}, "", "refused the tunnel: HTTP/1.1 403 Forbidden"},
-        {"no credentials", {.credentials = "u:right"}, "",
+        {"no credentials",
+         {.credentials = "u:right"},
+         "",
          "refused the tunnel: HTTP/1.1 407 Proxy Authentication Required"},
-        {"wrong credentials", {.credentials = "u:right"}, "u:wrong-secret@",
+        {"wrong credentials",
+         {.credentials = "u:right"},
+         "u:wrong-secret@",
          "refused the tunnel: HTTP/1.1 407 Proxy Authentication Required"},
-        {"credentials echoed", {.refusal = "HTTP/1.1 407 u:wrong-secret dTp3cm9uZy1zZWNyZXQ= wrong-secret"},
-         "u:wrong-secret@", "refused the tunnel: HTTP/1.1 407 ***** ***** *****"},
-        {"an answer that is no HTTP", {.refusal = "SSH-2.0-OpenSSH_9.2"}, "",
+        {"credentials echoed",
+         {.refusal = "HTTP/1.1 407 u:wrong-secret dTp3cm9uZy1zZWNyZXQ= wrong-secret"},
+         "u:wrong-secret@",
+         "refused the tunnel: HTTP/1.1 407 ***** ***** *****"},
+        {"an answer that is no HTTP",
+         {.refusal = "SSH-2.0-OpenSSH_9.2"},
+         "",
          "refused the tunnel: SSH-2.0-OpenSSH_9.2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         net_test::ConnectProxy proxy(c.proxy);
         const std::string address = "127.0.0.1:" + std::to_string(proxy.Port());
-        const std::string failure = FailureOf([&] {
-            OpenSession(server + ",connectRetry=1,tunnel=http://" + c.userInfo + address);
-        });
+        const std::string failure =
+            FailureOf([&] { OpenSession(server + ",connectRetry=1,tunnel=http://" + c.userInfo + address); });
         EXPECT_EQ(failure, kNoConnection + server + ": the HTTP proxy " + address + " " + c.refusal);
         EXPECT_EQ(failure.find("wrong-secret"), std::string::npos);
         EXPECT_EQ(proxy.TunnelsOpened(), 0);
@@ -100,14 +107,15 @@ TEST_F(TunnelSession, WhatTheProxyCannotReachOrIsNotThere) {
     net_test::ConnectProxy proxy;
     const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());
     const std::string nowhere = "127.0.0.1:" + std::to_string(testing::ClosedPort());
-    EXPECT_EQ(FailureOf([&] { OpenSession(nowhere + ",connectRetry=1,tunnel=http://" + proxyAddress); }),
-              kNoConnection + nowhere + ": the HTTP proxy " + proxyAddress + " refused the tunnel: HTTP/1.1 502 Bad Gateway");
+    EXPECT_EQ(
+        FailureOf([&] { OpenSession(nowhere + ",connectRetry=1,tunnel=http://" + proxyAddress); }),
+        kNoConnection + nowhere + ": the HTTP proxy " + proxyAddress + " refused the tunnel: HTTP/1.1 502 Bad Gateway");
     EXPECT_EQ(FailureOf([&] { OpenSession("127.0.0.1:" + Port() + ",connectRetry=1,tunnel=http://" + nowhere); }),
               kNoConnection + "127.0.0.1:" + Port() + ": the HTTP proxy " + nowhere +
                   " cannot be reached: Connection refused");
-    EXPECT_EQ(FailureOf([&] { OpenSession("!/tmp/redis.sock,connectRetry=1,tunnel=http://" + proxyAddress); }),
-              kNoConnection + "!/tmp/redis.sock: a local socket cannot be reached through the HTTP proxy " +
-                  proxyAddress);
+    EXPECT_EQ(
+        FailureOf([&] { OpenSession("!/tmp/redis.sock,connectRetry=1,tunnel=http://" + proxyAddress); }),
+        kNoConnection + "!/tmp/redis.sock: a local socket cannot be reached through the HTTP proxy " + proxyAddress);
 }
 
 }  // namespace

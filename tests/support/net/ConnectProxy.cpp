@@ -170,7 +170,8 @@ void ConnectProxy::Serve(const std::shared_ptr<Peer>& peer) {
     } else if (!options_.refusal.empty()) {
         SendAll(client, options_.refusal + "\r\nContent-Length: 0\r\n\r\n");
     } else if (!Authorized(head)) {
-        SendAll(client, "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"test\"\r\n\r\n");
+        SendAll(client,
+                "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"test\"\r\n\r\n");
     } else if ((server = ConnectTo(host, authority.substr(colon + 1))) < 0) {
         SendAll(client, "HTTP/1.1 502 Bad Gateway\r\n\r\n");
     } else {

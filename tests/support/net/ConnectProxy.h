@@ -19,7 +19,7 @@ public:
     struct Options {
         std::string refusal{};      // a status line to answer every CONNECT with; empty: open tunnels
         std::string credentials{};  // "user:password" the client must give; empty: none asked
-        int relayTo = 0;           // above 0: forward every connection to this loopback port, no CONNECT
+        int relayTo = 0;            // above 0: forward every connection to this loopback port, no CONNECT
     };
 
     explicit ConnectProxy(Options options);

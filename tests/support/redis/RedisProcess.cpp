@@ -136,8 +136,8 @@ void RedisProcess::Start(const std::vector<std::string>& leading, const std::vec
         arguments.insert(arguments.end(), ports.begin(), ports.end());
         arguments.push_back(std::to_string(port_));
         arguments.insert(arguments.end(), {"--bind", "127.0.0.1 -::1", "--save", "", "--appendonly", "no",
-                                           "--unixsocket", socketPath_, "--unixsocketperm", "700", "--dir",
-                                           directory_, "--daemonize", "no", "--logfile", directory_ + "/redis.log"});
+                                           "--unixsocket", socketPath_, "--unixsocketperm", "700", "--dir", directory_,
+                                           "--daemonize", "no", "--logfile", directory_ + "/redis.log"});
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
         std::vector<char*> argv;
         for (auto& argument : arguments) argv.push_back(argument.data());
