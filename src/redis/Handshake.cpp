@@ -107,8 +107,12 @@ std::vector<Reply> StreamExchange::Run(const std::vector<Request>& requests) {
     std::vector<char> buffer(readChunk);
     while (replies.size() < requests.size()) {
         if (std::optional<Reply> reply = reader_.Next()) {
-            // A refusal comes first on the stream, before any answer.
-            if (!firstReplySeen_ && reply->IsError()) refusal_ = reply->Text();
+            // A refusal comes first on the stream, and nothing is answered after it.
+            if (!firstReplySeen_ && reply->IsError()) {
+                refusal_ = reply->Text();
+            } else if (!reply->IsError()) {
+                refusal_.reset();
+            }
             firstReplySeen_ = true;
             replies.push_back(std::move(*reply));
             continue;

@@ -53,7 +53,8 @@ private:
     const Clock::time_point deadline_;
     RespReader reader_;
     bool firstReplySeen_ = false;
-    std::optional<std::string> refusal_;  // the stream's first reply, when it was an error
+    // The stream's first reply, when it was an error and no answer followed.
+    std::optional<std::string> refusal_;
 };
 
 // Rethrows the failure being handled with the endpoint's name in front of its

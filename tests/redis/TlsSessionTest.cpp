@@ -4,6 +4,11 @@
 // conversation crosses the network in plain text.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "posix/OpenSslTls.h"
@@ -173,6 +178,50 @@ TEST_F(TlsSession, APlainServerIsNotTakenForATlsOne) {
               kAuthenticationFailure + "(TlsError) " + silentAddress +
                   ": the server closed the connection during the TLS handshake");
     EXPECT_TRUE(silent.Requests().empty());
+}
+
+// Takes one connection, reads the client's first bytes and resets it.
+class ResettingServer {
+public:
+    ResettingServer() : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(listener_, 1);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            const int peer = ::accept(listener_, nullptr, nullptr);
+            if (peer < 0) return;
+            char hello[64];
+            ::recv(peer, hello, sizeof hello, 0);
+            const linger reset{1, 0};
+            ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            ::close(peer);
+        });
+    }
+    ~ResettingServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    int Port() const { return port_; }
+
+private:
+    int listener_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(TlsSession, AStreamThatBreaksInTheHandshakeIsQuotedWithItsInnerError) {
+    ResettingServer server;
+    const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+    EXPECT_EQ(FailureOf([&] { OpenSession(address + ",ssl=true,connectRetry=1"); }),
+              kAuthenticationFailure + "(TlsError) " + address +
+                  ": the connection broke during the TLS handshake (Inner - ServerConnectionError) Connection reset "
+                  "by peer");
 }
 
 TEST_F(TlsSession, LargeValuesAndManyRequestsInFlightBothWays) {
