@@ -15,6 +15,7 @@
 #include "support/net/ConnectProxy.h"
 #include "support/net/TestPki.h"
 #include "support/redis/RedisProcess.h"
+#include "support/redis/ScriptedServer.h"
 
 namespace listing_test {
 namespace {
@@ -29,6 +30,7 @@ class AddressListing : public ListingTest {
 protected:
     AddressListing() {
         pki.TrustOnly(pki.Pem("trusted"));
+        full.Greet(redis::testing::Action::Drop(redis::testing::ErrorText("ERR max number of clients reached")));
         for (const RedisProcess* server : {&plain, &tls}) {
             server->Pipeline({{"SET", "zero:" + std::to_string(server->Port()), "in zero"},
                               {"SELECT", "3"},
@@ -74,6 +76,7 @@ protected:
     net_test::ConnectProxy proxy;
     net_test::ConnectProxy guardedProxy{{.credentials = kProxyCredentials}};
     net_test::ConnectProxy forbiddingProxy{{.refusal = "HTTP/1.1 403 Forbidden"}};
+    redis::testing::ScriptedServer full;  // turns every connection away
 
     posix::OpenSslTlsProvider tlsProvider;
     platform::ScopedService<redis::TlsProvider> tlsService{tlsProvider};
@@ -141,6 +144,9 @@ TEST_F(AddressListing, AddressesThatCannotWorkSayWhy) {
         {.address = plainAddress + ",password=not-it",
          .box = authentication + "(ServerReplyError) WRONGPASS invalid username-password pair or user is disabled. " +
                 plainAddress + ": the server refused the connection's credentials"},
+        {.address = "127.0.0.1:" + std::to_string(full.Port()) + password,
+         .box = unreachable + "127.0.0.1:" + std::to_string(full.Port()) +
+                ": the server refused the connection: ERR max number of clients reached"},
         {.address = plainAddress + ",localhost:" + Port(plain) + password,
          .box = "ConfigurationError: The specified host and port could not be parsed: " + plainAddress +
                 ",localhost:" + Port(plain) + ",password=*****"},
