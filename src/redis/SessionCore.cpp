@@ -113,6 +113,16 @@ std::optional<Servers> ConnectDirectly(const ConnectionConfiguration& configurat
     return servers;
 }
 
+// The configuration's endpoints with their default ports; ConfigurationError when two are then equal.
+std::vector<Endpoint> EndpointsToConnect(const ConnectionConfiguration& configuration) {
+    std::vector<Endpoint> endpoints = configuration.endpoints;
+    for (auto& endpoint : endpoints) endpoint = SessionCore::WithDefaultPort(configuration, endpoint);
+    for (std::size_t i = 0; i < endpoints.size(); ++i)
+        for (std::size_t j = i + 1; j < endpoints.size(); ++j)
+            if (endpoints[i] == endpoints[j]) throw ConfigurationError("EndPoints must be unique");
+    return endpoints;
+}
+
 // The session's one server is the primary that the sentinels name.
 std::optional<Servers> ConnectThroughSentinels(const ConnectionConfiguration& configuration,
                                                const std::vector<Endpoint>& sentinels, TransportFactory& factory,
@@ -140,15 +150,6 @@ SessionCore::SessionCore(ConnectionConfiguration configuration, Executor executo
 }
 
 SessionCore::~SessionCore() { Close(); }
-
-std::vector<Endpoint> SessionCore::EndpointsToConnect(const ConnectionConfiguration& configuration) {
-    std::vector<Endpoint> endpoints = configuration.endpoints;
-    for (auto& endpoint : endpoints) endpoint = WithDefaultPort(configuration, endpoint);
-    for (std::size_t i = 0; i < endpoints.size(); ++i)
-        for (std::size_t j = i + 1; j < endpoints.size(); ++j)
-            if (endpoints[i] == endpoints[j]) throw ConfigurationError("EndPoints must be unique");
-    return endpoints;
-}
 
 Endpoint SessionCore::WithDefaultPort(const ConnectionConfiguration& configuration, Endpoint endpoint) {
     // A local socket has no port: it keeps 0, so that its own text selects it.

@@ -42,8 +42,6 @@ public:
 
     void Close() noexcept;
 
-    // The configuration's endpoints with their default ports; ConfigurationError when two are then equal.
-    static std::vector<Endpoint> EndpointsToConnect(const ConnectionConfiguration& configuration);
     // The port of an endpoint written without one, as the session fills it in.
     static Endpoint WithDefaultPort(const ConnectionConfiguration& configuration, Endpoint endpoint);
     // With a service name the endpoints are sentinels.
