@@ -13,7 +13,7 @@ packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 xvfb imagemagick
     redis-server redis-tools
-    libicu-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+    libicu-dev libssl-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
     # llvm-symbolizer: sanitizer and fuzzer reports name functions and lines
     llvm-14

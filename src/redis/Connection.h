@@ -18,6 +18,7 @@
 #include "redis/Async.h"
 #include "redis/ConnectionConfiguration.h"
 #include "redis/Endpoint.h"
+#include "redis/HttpTunnel.h"
 #include "redis/RedisErrors.h"
 #include "redis/Reply.h"
 #include "redis/Tls.h"
@@ -33,7 +34,10 @@ struct ConnectionSettings {
     int database = 0;
     ServerVersion assumedVersion{4, 0, 0, 0};  // when the server does not tell
     int keepAliveSeconds = 0;
-    std::optional<TlsSettings> tls;  // set: the stream runs TLS, never plain text
+    std::optional<TlsSettings> tls;   // set: the stream runs TLS, never plain text
+    std::optional<HttpProxy> tunnel;  // set: the stream goes through this HTTP proxy
+    // The handshake checks that the server is a primary (one a sentinel named).
+    bool confirmPrimary = false;
     // Command (upper case) -> the name to send instead; "" disables the command.
     std::map<std::string, std::string> commandRenames;
 };
@@ -51,8 +55,9 @@ class Connection {
 public:
     static constexpr int anyDatabase = -1;
 
-    // Connects and runs the handshake, all before the deadline. Throws
-    // AuthenticationFailure, or ServerConnectionError for anything else.
+    // Connects (through the tunnel, then TLS, as the settings say) and runs the
+    // handshake, all before the deadline. Throws AuthenticationFailure, TlsError,
+    // or ServerConnectionError for anything else; each message names the endpoint.
     static std::shared_ptr<Connection> Open(const ConnectionSettings& settings, TransportFactory& factory,
                                             Clock::time_point deadline);
     ~Connection();  // shuts down; pending requests fail
@@ -95,7 +100,6 @@ public:
 
 private:
     explicit Connection(std::shared_ptr<State> state);
-    void Handshake(const ConnectionSettings& settings, Clock::time_point deadline);
 
     std::shared_ptr<State> state_;
     std::mutex readerMutex_;

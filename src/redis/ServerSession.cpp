@@ -5,6 +5,7 @@
 #include "redis/RedisErrors.h"
 #include "redis/SecretMask.h"
 #include "redis/SessionCore.h"
+#include "redis/WhiteSpace.h"
 
 namespace redis {
 
@@ -102,15 +103,23 @@ ServerSession::ServerSession(std::shared_ptr<SessionCore> core) : core_(std::mov
 ServerSession::~ServerSession() { Close(); }
 
 Server ServerSession::SelectServer(std::string_view addressText) {
-    const auto endpoint = ParseEndpoint(addressText);  // the whole text, untrimmed, and no default port
-    if (!endpoint)
-        throw ConfigurationError("The specified host and port could not be parsed: " + MaskSecrets(addressText));
+    const auto unparsable = [&] {
+        return ConfigurationError("The specified host and port could not be parsed: " + MaskSecrets(addressText));
+    };
+    // The text names a server as the address box does: read as a configuration.
+    if (StripWhiteSpace(addressText).empty()) throw unparsable();
+    const ConnectionConfiguration named = ConnectionConfiguration::Parse(addressText);
+    const bool sameService = core_->ThroughSentinels() && named.serviceName == core_->Configuration().serviceName;
+    if (!sameService && named.endpoints.size() != 1) throw unparsable();
     const ProxyKind proxy = core_->Configuration().EffectiveProxy();
     if (IsMultiplexingProxy(proxy))
         throw ConfigurationError("The server API is not available via " + std::string(ProxyKindName(proxy)));
+    // The sentinels named the service's primary: the session's one server.
+    if (sameService) return Server(core_, 0);
+    const Endpoint endpoint = SessionCore::WithDefaultPort(named, named.endpoints.front());
     const auto& endpoints = core_->Endpoints();
     for (std::size_t i = 0; i < endpoints.size(); ++i)
-        if (endpoints[i] == *endpoint) return Server(core_, i);
+        if (endpoints[i] == endpoint) return Server(core_, i);
     throw ConfigurationError("The specified endpoint is not defined");
 }
 

@@ -136,7 +136,10 @@ private:
 
 class ServerSession {
 public:
-    // The server that the text, read whole as one endpoint, names; ConfigurationError otherwise.
+    // The server that the text, read as an address text, names: its one
+    // endpoint with the default port filled in, or, when the session reached
+    // its server through sentinels, the primary of the same service (whatever
+    // sentinels the text lists). ConfigurationError otherwise.
     Server SelectServer(std::string_view addressText);
     // The configuration's default database (0 when unset).
     Database DefaultDatabase();

@@ -19,8 +19,10 @@ namespace redis {
 class SessionCore : public std::enable_shared_from_this<SessionCore> {
 public:
     // Connects to the configuration's endpoints (at least one) as it says:
-    // default ports, attempts, one clock bounded by the connect time-out.
-    // Throws ConfigurationError or ServerConnectionError.
+    // default ports, attempts one after the other with a growing pause, one
+    // clock bounded by the connect time-out; with serviceName, to the primary
+    // that the endpoints (sentinels) name. Throws ConfigurationError or
+    // ServerConnectionError.
     static std::shared_ptr<SessionCore> Connect(const ConnectionConfiguration& configuration, Executor executor);
     ~SessionCore();
 
@@ -29,8 +31,10 @@ public:
     std::chrono::milliseconds SyncTimeout() const { return syncTimeout_; }
     std::chrono::milliseconds AsyncTimeout() const { return asyncTimeout_; }
 
-    // The servers, keyed by their endpoints with the default ports filled in.
+    // The servers, keyed by their endpoints with the default ports filled in;
+    // through sentinels, the one primary they named.
     const std::vector<Endpoint>& Endpoints() const { return endpoints_; }
+    bool ThroughSentinels() const;
     // The connection of one server, or of the first usable one. Throws
     // ServerConnectionError when there is none (or the session is closed).
     std::shared_ptr<Connection> ConnectionOf(std::size_t server, std::string_view command) const;
@@ -44,7 +48,13 @@ public:
     // threads runs any more: for when the plug-in itself is going away.
     void Abandon() noexcept;
 
-    SessionCore(ConnectionConfiguration configuration, Executor executor, std::vector<Endpoint> endpoints);
+    // The port of an endpoint written without one, as the session fills it in.
+    static Endpoint WithDefaultPort(const ConnectionConfiguration& configuration, Endpoint endpoint);
+    // With a service name the endpoints are sentinels.
+    static bool IsSentinelConfiguration(const ConnectionConfiguration& configuration);
+
+    SessionCore(ConnectionConfiguration configuration, Executor executor, std::vector<Endpoint> endpoints,
+                std::vector<std::shared_ptr<Connection>> connections);
 
 private:
     void CheckOverdue();

@@ -323,8 +323,9 @@ TEST_F(Scripted, TheServerReceivesThePagesThenTwoRequestsPerKeyEachAfterThePrevi
                                               {"PEXPIRETIME", "c"},
                                               {"QUIT"},
                                           }));
-    // Nothing was batched or pipelined: each request came after the answer before it.
-    EXPECT_EQ(server.RequestsAhead(), std::vector<Request>{});
+    // Nothing of the listing was batched or pipelined: each request came after
+    // the answer before it (the handshake sends its INFO and PING together).
+    EXPECT_EQ(server.RequestsAhead(), std::vector<Request>{Request{"PING"}});
     EXPECT_EQ(Column(Form1::Key), (std::vector<std::u16string>{u"a", u"b", u"c"}));
     EXPECT_TRUE(dialogs.shown.empty());
 }
@@ -440,7 +441,10 @@ TEST_F(Scripted, ARunThatOutlivesThePanelClosesItsSessionAndTouchesNothing) {
         std::vector<Request> after = server.Requests();
         after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(asked));
         if (c.command == "SCAN" && !after.empty() && after.front()[0] == "SCAN") after.erase(after.begin());
-        EXPECT_EQ(after, c.command == "INFO" ? std::vector<Request>{Request{"QUIT"}} : std::vector<Request>{});
+        // A session still opening gets the rest of its handshake (PING) and QUIT.
+        const std::vector<Request> expected =
+            c.command == "INFO" ? std::vector<Request>{Request{"PING"}, Request{"QUIT"}} : std::vector<Request>{};
+        EXPECT_EQ(after, expected);
         EXPECT_TRUE(dialogs.shown.empty());
     }
 }

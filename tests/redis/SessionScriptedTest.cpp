@@ -217,20 +217,6 @@ TEST_F(SessionScripted, ProxiesOfferNeitherServerCommandsNorOtherDatabases) {
               "ConfigurationError: The server API is not available via Envoyproxy");
 }
 
-TEST_F(SessionScripted, ConfigurationsThatNeedUnbuiltTransportsDoNotConnect) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {",serviceName=primary",
-         "ServerConnectionError: Sentinel connections (serviceName) are not supported by this client"},
-        {",tunnel=http://127.0.0.1:1", "ServerConnectionError: HTTP tunnels (tunnel) are not supported by this client"},
-    };
-    for (const auto& [options, failure] : cases) {
-        SCOPED_TRACE(options);
-        ScriptedServer server;
-        EXPECT_EQ(FailureOf([&] { OpenSession(AddressOf(server) + options); }), failure);
-        EXPECT_EQ(server.ConnectionsAccepted(), 0);
-    }
-}
-
 TEST_F(SessionScripted, TlsWithoutTheSystemsTlsSendsNothingInPlainText) {
     ScriptedServer server;
     const std::string failure = FailureOf([&] { OpenSession(AddressOf(server) + ",ssl=true,password=secret"); });
@@ -245,7 +231,7 @@ TEST_F(SessionScripted, MakesAtMostConnectRetryAttempts) {
         ScriptedServer server([](const Request&) { return std::optional(Action::Drop()); });
         const std::string failure = FailureOf([&] { OpenSession(AddressOf(server) + options); });
         EXPECT_EQ(server.ConnectionsAccepted(), attempts);
-        const std::string ending = AddressOf(server) + " was lost: closed by the server";
+        const std::string ending = AddressOf(server) + ": the server closed the connection during the handshake";
         EXPECT_EQ(failure.substr(failure.size() - ending.size()), ending) << failure;
     }
 }

@@ -104,6 +104,11 @@ void ScriptedServer::AcceptLoop() {
     }
 }
 
+void ScriptedServer::Greet(Action greeting) {
+    std::lock_guard lock(mutex_);
+    greeting_ = std::move(greeting);
+}
+
 void ScriptedServer::Serve(std::shared_ptr<Peer> peer) {
     struct CountsTheEnd {
         ScriptedServer& server;
@@ -115,6 +120,15 @@ void ScriptedServer::Serve(std::shared_ptr<Peer> peer) {
             server.requestArrived_.notify_all();
         }
     } countsTheEnd{*this};
+    std::optional<Action> greeting;
+    {
+        std::lock_guard lock(mutex_);
+        greeting = greeting_;
+    }
+    if (greeting && (!WriteAll(peer->fd, greeting->bytes, greeting->chunk) || greeting->close)) {
+        ::shutdown(peer->fd, SHUT_RDWR);
+        return;
+    }
     RespReader reader;
     std::string held;
     bool holding = false;  // an answer is held back

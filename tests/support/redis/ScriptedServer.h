@@ -48,6 +48,10 @@ public:
     ScriptedServer(const ScriptedServer&) = delete;
     ScriptedServer& operator=(const ScriptedServer&) = delete;
 
+    // Bytes sent to every connection as soon as it is accepted, before any
+    // request: how a server turns connections away (too many clients).
+    void Greet(Action greeting);
+
     int Port() const { return port_; }
     redis::Endpoint EndPoint() const { return {redis::EndpointKind::IPv4, "127.0.0.1", port_}; }
 
@@ -77,6 +81,7 @@ private:
     void Serve(std::shared_ptr<Peer> peer);
 
     Script script_;
+    std::optional<Action> greeting_;  // guarded by mutex_
     int listener_ = -1;
     int port_ = 0;
     mutable std::mutex mutex_;
