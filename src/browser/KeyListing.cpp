@@ -13,6 +13,7 @@
 #include "browser/FailureText.h"
 #include "browser/Form1.h"
 #include "browser/KeyOrder.h"
+#include "browser/KeyRow.h"
 #include "browser/RedisKey.h"
 #include "browser/SizeText.h"
 #include "platform/Culture.h"
@@ -59,14 +60,6 @@ std::u16string MessageFor(const std::exception_ptr& failure) {
     }
 }
 
-std::vector<toolkit::CellValue> CellsOf(const std::shared_ptr<const RedisKey>& key) {
-    toolkit::CellValue text;
-    if (key->Key()) text = *key->Key();
-    toolkit::CellValue expiry;
-    if (key->Expiry()) expiry = *key->Expiry();
-    return {std::move(text), std::move(expiry), key->Size(), toolkit::CellObject(key)};
-}
-
 }  // namespace
 
 toolkit::Task Form1::BtnConnect_Click() {
@@ -96,7 +89,7 @@ toolkit::Task Form1::BtnConnect_Click() {
             std::u16string size = SizeText(server.Execute("MEMORY", {"USAGE", key}), numbers);
             const std::optional<redis::UtcMilliseconds> expiry = co_await database.KeyExpireTimeAsync(key);
             if (run != newestConnectRun_) co_return;
-            table.AddRow(CellsOf(std::make_shared<const RedisKey>(key, expiry, std::move(size))));
+            table.AddRow(KeyRowOf(std::make_shared<const RedisKey>(key, expiry, size)));
         }
     } catch (...) {
         failure = std::current_exception();

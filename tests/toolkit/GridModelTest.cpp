@@ -140,7 +140,7 @@ TEST_F(GridModelTest, APointInTimeNextToATextComparesByItsText) {
 TEST_F(GridModelTest, CellTextsAsTheGridShowsThem) {
     Add({u"k", At(2025y / 1 / 2, 15h + 4min + 5s), u"3.00 B"});
     Add({u"m", At(2025y / 1 / 2), u""});
-    model.AddRow({});
+    model.AddRow(std::vector<CellValue>{});
     EXPECT_EQ(model.DisplayText(0, 1), u"1/2/2025 3:04 PM");  // in UTC, as stored
     EXPECT_EQ(model.DisplayText(1, 1), u"1/2/2025");          // midnight: the date alone
     EXPECT_EQ(model.DisplayText(1, 2), u"");
