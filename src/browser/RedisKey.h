@@ -43,7 +43,7 @@ private:
 
     std::unique_ptr<char[]> text_;  // the name's bytes, then the size text in UTF-8
     std::uint32_t nameLength_;      // kNoName for a key without a name
-    std::uint32_t sizeLength_;
+    std::uint32_t sizeLength_;      // of the size text in UTF-8
     std::int64_t expiry_;           // milliseconds since 1970-01-01 UTC, or kNoExpiry
 };
 

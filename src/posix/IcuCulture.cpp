@@ -107,9 +107,9 @@ void IcuCulture::AppendSortKey(std::u16string_view text, std::string& keys) cons
     std::size_t room = 2 * text.size() + 32;
     for (;;) {
         keys.resize(start + room);
-        const std::int32_t needed = parts_->collator->getSortKey(text.data(), length,
-                                                                 reinterpret_cast<std::uint8_t*>(keys.data() + start),
-                                                                 static_cast<std::int32_t>(std::min<std::size_t>(room, INT32_MAX)));
+        const std::int32_t needed =
+            parts_->collator->getSortKey(text.data(), length, reinterpret_cast<std::uint8_t*>(keys.data() + start),
+                                         static_cast<std::int32_t>(std::min<std::size_t>(room, INT32_MAX)));
         if (needed <= 0) {
             keys.resize(start);
             throw CultureError("sort key");

@@ -18,8 +18,7 @@ constexpr std::uint64_t Bit(std::size_t column) { return std::uint64_t{1} << col
 // points in time go by their text like any other value.
 enum class KeyKind : char { Instant = 1, Text = 2 };
 
-void AppendSortKey(const CellValue& value, bool instantsByTime, const platform::Culture& culture,
-                   std::string& keys) {
+void AppendSortKey(const CellValue& value, bool instantsByTime, const platform::Culture& culture, std::string& keys) {
     if (std::holds_alternative<std::monostate>(value)) return;  // the empty key comes first
     const auto* instant = std::get_if<UtcInstant>(&value);
     if (instant != nullptr && instantsByTime) {

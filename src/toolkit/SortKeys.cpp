@@ -17,9 +17,7 @@ struct Entry {
     std::uint64_t high, low;
     std::uint32_t item;
     std::uint32_t left;
-    bool SameWindow(const Entry& other) const {
-        return high == other.high && low == other.low && left == other.left;
-    }
+    bool SameWindow(const Entry& other) const { return high == other.high && low == other.low && left == other.left; }
 };
 
 constexpr std::uint32_t kGoesOn = kWindow + 1;

@@ -57,8 +57,8 @@ TEST(RedisKey, TwoNamesThatShowAlikeKeepTheirOwnBytes) {
 
 TEST(RedisKey, KeepsTheExpiryToTheMillisecondAndTheSizeTextAsGiven) {
     const std::optional<RedisKey::UtcMilliseconds> expiries[] = {
-        std::nullopt, RedisKey::UtcMilliseconds(milliseconds(0)), RedisKey::UtcMilliseconds(milliseconds(1700000000123)),
-        RedisKey::UtcMilliseconds(milliseconds(INT64_MAX))};
+        std::nullopt, RedisKey::UtcMilliseconds(milliseconds(0)),
+        RedisKey::UtcMilliseconds(milliseconds(1700000000123)), RedisKey::UtcMilliseconds(milliseconds(INT64_MAX))};
     for (const auto& expiry : expiries) {
         const RedisKey key("k", expiry, u"1,50\u00A0KB");
         EXPECT_EQ(key.Expiry(), expiry);

@@ -75,7 +75,8 @@ Keys StableSortOfWholeSortKeys(Keys keys, const platform::Culture& culture) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (browser::HasKeyText(keys[i])) entries.push_back({culture.SortKey(browser::KeyText(keys[i])), i});
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.sortKey < b.sortKey; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.sortKey < b.sortKey; });
     Keys ordered;
     for (const Entry& entry : entries) ordered.push_back(std::move(keys[entry.index]));
     return ordered;
@@ -109,7 +110,8 @@ std::vector<KeySet> HardKeySets() {
     for (int i = 0; i < 20000; ++i) mixed.keys.push_back(text(random() % 8));
     for (int i = 0; i < 20000; ++i) prefixed.keys.push_back(std::string(pick(kPrefixes)) + text(random() % 3));
     // Few texts, many times each, some of them equal under the culture.
-    const Keys few = {"\xFF", "\xFE", "\x80", "a\xFF", "a\xFE", "key", "Key", "KEY", "kEy", "", "e\xCC\x81", "\xC3\xA9"};
+    const Keys few = {"\xFF", "\xFE", "\x80", "a\xFF", "a\xFE", "key",
+                      "Key", "KEY", "kEy", "", "e\xCC\x81", "\xC3\xA9"};
     for (int i = 0; i < 6000; ++i) equal.keys.push_back(pick(few));
     std::vector<KeySet> sets = {std::move(mixed), std::move(prefixed), std::move(equal)};
     for (KeySet& set : sets) std::shuffle(set.keys.begin(), set.keys.end(), random);
