@@ -1,8 +1,8 @@
 // The key table's list view filling under Wine: ROWS rows, made as "Connect"
 // makes them, appended one per turn of the message loop, as a listing
 // appends them between its awaited replies, until the list view counts them
-// all. Prints the wall time and the
-// thread's CPU time per row (medians over the rounds).
+// all. Prints the wall time and the thread's CPU time per row, and the same
+// turns of the message loop without rows (medians over the rounds).
 //   bench_grid.exe [ROWS] [ROUNDS]
 #include <windows.h>
 
@@ -104,17 +104,26 @@ Fill FillOnce(int rows) {
 
 }  // namespace
 
+// The same turns of the message loop without a row: what the bench itself costs.
+double LoopOnlyMicroseconds(int rows) {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < rows; ++i) Pump();
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     win32::InstallServices();
     FillOnce(100);  // warm: classes, fonts
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, loop;
     for (int round = 0; round < rounds; ++round) {
         const Fill fill = FillOnce(rows);
         wall.push_back(fill.wallUs / rows);
         cpu.push_back(fill.cpuUs / rows);
+        loop.push_back(LoopOnlyMicroseconds(rows) / rows);
     }
-    std::printf("rows=%d wall_us_per_row=%.1f ui_cpu_us_per_row=%.1f\n", rows, Median(wall), Median(cpu));
+    std::printf("rows=%d wall_us_per_row=%.1f ui_cpu_us_per_row=%.1f loop_alone_us_per_turn=%.1f\n", rows,
+                Median(wall), Median(cpu), Median(loop));
     return 0;
 }
