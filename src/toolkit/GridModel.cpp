@@ -78,9 +78,14 @@ void GridModel::AddRow(std::unique_ptr<const GridRow> cells) {
     if (cells == nullptr) throw std::invalid_argument("a grid row needs its cells");
     if (order_.size() >= UINT32_MAX) throw std::length_error("too many grid rows");
     Row& row = rows_.emplace_back();
+    try {
+        order_.push_back(&row);
+    } catch (...) {
+        rows_.pop_back();  // no row half added
+        throw;
+    }
     row.cells = std::move(cells);
-    row.index = static_cast<std::uint32_t>(order_.size());
-    order_.push_back(&row);
+    row.index = static_cast<std::uint32_t>(order_.size() - 1);
     Notify(GridChange::Appended);
 
     const std::optional<std::size_t> first = FirstVisibleColumn();

@@ -217,10 +217,7 @@ private:
         ResizeColumns();
     }
 
-    // Rows are only ever appended, reordered or all removed: fewer rows than
-    // were measured means they were removed.
     void Refill() {
-        if (Model().RowCount() < measuredRows_) ForgetWidths();
         MeasureNewRows();
         ListView_SetItemCountEx(Hwnd(), static_cast<int>(Model().RowCount()), LVSICF_NOSCROLL);
         InvalidateRect(Hwnd(), nullptr, FALSE);
@@ -238,6 +235,9 @@ private:
     // appended rows are shown. Rows are taken in the order appended, which a
     // sort in between does not change.
     void MeasureNewRows() {
+        // Rows are only ever appended, reordered or all removed: fewer rows
+        // than were measured means they were removed.
+        if (Model().RowCount() < measuredRows_) ForgetWidths();
         const auto& columns = Model().Columns();
         widest_.resize(columns.size(), 0);
         for (std::size_t c = 0; c < columns.size(); ++c) {

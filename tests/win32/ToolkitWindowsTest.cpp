@@ -376,6 +376,8 @@ TEST_F(ToolkitWindows, TheSizeColumnFitsTheRowsAppendedSinceAndForgetsThemWhenCl
     EXPECT_GT(wide, ListView_GetStringWidth(list, L"1023.00 KB"));
     EXPECT_GT(wide, narrow);
 
+    // Cleared, even with a wide row appended that the list has not counted yet.
+    model.AddRow({u"1", {}, u"1022.00 KB"});
     model.ClearRows();
     model.AddRow({u"c", {}, u"3.00 B"});
     ASSERT_EQ(PumpUntilCounted(list, 1), 1);
