@@ -1,7 +1,6 @@
 #include "redis/ServerSession.h"
 
-#include <thread>
-
+#include "redis/ClientWork.h"
 #include "redis/RedisErrors.h"
 #include "redis/SecretMask.h"
 #include "redis/SessionCore.h"
@@ -61,10 +60,9 @@ Server::Server(std::shared_ptr<SessionCore> core, std::size_t index) : core_(std
 const Endpoint& Server::EndPoint() const { return core_->Endpoints()[index_]; }
 
 Async<Reply> Server::ExecuteAsync(std::string_view command, const std::vector<Bytes>& arguments) {
-    return SendCommand<Reply>(core_, core_->ConnectionOf(index_, command),
-                              core_->Configuration().EffectiveDefaultDatabase(), command, arguments,
-                              core_->SyncTimeout(), std::string(command),
-                              [](Reply reply, const std::string&) { return reply; });
+    return SendCommand<Reply>(
+        core_, core_->ConnectionOf(index_, command), core_->Configuration().EffectiveDefaultDatabase(), command,
+        arguments, core_->SyncTimeout(), std::string(command), [](Reply reply, const std::string&) { return reply; });
 }
 
 Reply Server::Execute(std::string_view command, const std::vector<Bytes>& arguments) {
@@ -133,8 +131,6 @@ Database ServerSession::DefaultDatabase() {
 
 void ServerSession::Close() noexcept { core_->Close(); }
 
-void ServerSession::Abandon() noexcept { core_->Abandon(); }
-
 Async<std::shared_ptr<ServerSession>> OpenServerSession(std::string_view addressText, Executor executor) {
     ConnectionConfiguration configuration = ConnectionConfiguration::Parse(addressText);
     ApplyConnectionOptions(configuration);
@@ -142,14 +138,16 @@ Async<std::shared_ptr<ServerSession>> OpenServerSession(std::string_view address
 
     AsyncSource<std::shared_ptr<ServerSession>> source(executor);
     Async<std::shared_ptr<ServerSession>> result(source);
-    // The thread ends within the connect time-out, with the open session or its failure.
-    std::thread([configuration = std::move(configuration), executor = std::move(executor), source]() mutable {
+    // The thread ends within the connect time-out, or at once at the client's
+    // stop, with the open session or its failure; nobody waits for it here.
+    const ClientThread opening([configuration = std::move(configuration), executor = std::move(executor),
+                                source]() mutable {
         try {
             source.SetValue(std::make_shared<ServerSession>(SessionCore::Connect(configuration, std::move(executor))));
         } catch (...) {
             source.SetError(std::current_exception());
         }
-    }).detach();
+    });
     return result;
 }
 
