@@ -1,8 +1,6 @@
 #include "browser/Form1.h"
 
-#include <utility>
-
-#include "redis/ServerSession.h"
+#include "redis/ClientWork.h"
 
 namespace browser {
 namespace {
@@ -36,23 +34,19 @@ Form1::Form1(std::int32_t dialogId, const std::u16string& moduleName, host::Hico
     }
 }
 
-Form1::~Form1() { runs_->EndAll(); }
+// A panel destroyed without its disposal ends its runs all the same.
+Form1::~Form1() { EndRuns(); }
 
 void Form1::Dispose(bool disposing) {
-    // Runs under way end at their next resumption, without touching the panel.
-    runs_->EndAll();
+    EndRuns();
     DockingWindow::Dispose(disposing);
 }
 
-void Form1::Runs::Track(const std::shared_ptr<redis::ServerSession>& session) {
-    std::erase_if(sessions, [](const auto& tracked) { return tracked.expired(); });
-    sessions.push_back(session);
-}
-
-void Form1::Runs::EndAll() noexcept {
-    disposed = true;
-    for (const auto& tracked : std::exchange(sessions, {}))
-        if (const auto session = tracked.lock()) session->Abandon();
+void Form1::EndRuns() noexcept {
+    if (runs_->disposed) return;
+    runs_->disposed = true;
+    // Prompt: every stream is shut down and every wait woken, nothing is sent.
+    redis::StopAllClientWork();
 }
 
 // Positions and sizes come from the tables; the values below are those of

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "framework/DockingWindow.h"
 #include "shell/IniFile.h"
@@ -18,10 +17,6 @@
 #include "toolkit/TableLayoutPanel.h"
 #include "toolkit/Task.h"
 #include "toolkit/TextBox.h"
-
-namespace redis {
-class ServerSession;
-}
 
 namespace browser {
 
@@ -64,13 +59,11 @@ private:
         bool disposed = false;  // the panel is gone: runs touch neither it nor the editor
         // Numbers the presses of "Connect": only the newest run touches the panel.
         std::uint64_t newestConnect = 0;
-        // The sessions of the runs under way, ended at once with the panel, so
-        // that no thread of theirs outlives the plug-in.
-        std::vector<std::weak_ptr<redis::ServerSession>> sessions;
-
-        void Track(const std::shared_ptr<redis::ServerSession>& session);
-        void EndAll() noexcept;
     };
+    // The panel goes only with the plug-in: the runs under way end at their
+    // next resumption, and every piece of the client's work ends at once, so
+    // that none of its threads outlives the plug-in's code.
+    void EndRuns() noexcept;
 
     std::optional<shell::IniFile> iniFile;
     std::shared_ptr<Runs> runs_ = std::make_shared<Runs>();

@@ -82,7 +82,6 @@ toolkit::Task Form1::BtnConnect_Click() {
         const std::shared_ptr<redis::ServerSession> session = co_await opening;
         const ClosingAtEnd closing(*session);
         if (!current()) co_return;
-        runs->Track(session);
         redis::Server server = session->SelectServer(base::Utf16ToUtf8(TxtRedisServer.Text()));
         redis::Database database = session->DefaultDatabase();
         EnumeratedKeys enumerated;

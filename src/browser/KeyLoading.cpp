@@ -86,7 +86,6 @@ toolkit::Task Form1::BtnLoadKey_Click() {
             redis::OpenServerSession(base::Utf16ToUtf8(address), toolkit::UiExecutor());
         const std::shared_ptr<redis::ServerSession> session = co_await opening;
         if (runs->disposed) co_return;
-        runs->Track(session);
         redis::Async<std::optional<redis::Bytes>> getting = session->DefaultDatabase().StringGetAsync(name);
         std::optional<redis::Bytes> value = co_await getting;
         if (runs->disposed) co_return;

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -24,6 +26,8 @@ namespace {
 
 using redis::Clock;
 using redis::ServerConnectionError;
+
+constexpr const char* stoppedText = "connecting was stopped";
 
 std::string ErrorText(int error) { return std::system_category().message(error); }
 
@@ -46,25 +50,21 @@ bool Wait(int fd, short events, int timeoutMs) {
     }
 }
 
-class Socket {
-public:
-    explicit Socket(int fd) : fd_(fd) {}
-    ~Socket() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int Get() const { return fd_; }
-    int Release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
 class SocketTransport final : public redis::Transport {
 public:
-    explicit SocketTransport(int fd) : fd_(fd) {}
-    ~SocketTransport() override { ::close(fd_); }
+    // Owns fd from the start, so that the stop reaches the connect's wait as well.
+    SocketTransport(int fd, const std::stop_token& stop) : fd_(fd) {
+        stopping_.emplace(stop, redis::ShutdownOnStop{this});
+    }
+    ~SocketTransport() override {
+        // A stop under way finishes before the descriptor can be reused.
+        stopping_.reset();
+        ::close(fd_);
+    }
+    SocketTransport(const SocketTransport&) = delete;
+    SocketTransport& operator=(const SocketTransport&) = delete;
+
+    int Fd() const { return fd_; }
 
     // The socket blocks, so that a read is one call; a send never blocks, so
     // that it can give up at its deadline.
@@ -94,18 +94,26 @@ public:
         }
     }
 
+    // Also ends a connect under way: its wait returns with the socket reset.
     void Shutdown() noexcept override { ::shutdown(fd_, SHUT_RDWR); }
 
 private:
     int fd_;
+    std::optional<std::stop_callback<redis::ShutdownOnStop>> stopping_;
 };
 
-// Connects without blocking past the deadline, then makes the socket blocking
-// as the transport expects.
-void ConnectBefore(int fd, const sockaddr* address, socklen_t length, Clock::time_point deadline) {
+// Connects without blocking past the deadline or the stop, then makes the
+// socket blocking as the transport expects.
+void ConnectBefore(int fd, const sockaddr* address, socklen_t length, Clock::time_point deadline,
+                   const std::stop_token& stop) {
     if (::connect(fd, address, length) != 0) {
         if (errno != EINPROGRESS && errno != EAGAIN && errno != EINTR) throw ServerConnectionError(ErrorText(errno));
-        if (!Wait(fd, POLLOUT, MillisecondsUntil(deadline))) throw ServerConnectionError("connect timed out");
+        // A stop from now on finds the connect under way, whose wait its
+        // shutdown ends; one that came before is seen here.
+        if (stop.stop_requested()) throw ServerConnectionError(stoppedText);
+        const bool ready = Wait(fd, POLLOUT, MillisecondsUntil(deadline));
+        if (stop.stop_requested()) throw ServerConnectionError(stoppedText);
+        if (!ready) throw ServerConnectionError("connect timed out");
         int error = 0;
         socklen_t size = sizeof error;
         if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
@@ -127,16 +135,17 @@ void SetOption(int fd, int level, int name, int value) {
         throw ServerConnectionError("cannot set a socket option: " + ErrorText(errno));
 }
 
-std::unique_ptr<redis::Transport> ConnectLocal(const std::string& path, Clock::time_point deadline) {
+std::unique_ptr<redis::Transport> ConnectLocal(const std::string& path, const std::stop_token& stop,
+                                               Clock::time_point deadline) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof address.sun_path)
         throw ServerConnectionError("the socket path must have 1 to " + std::to_string(sizeof address.sun_path - 1) +
                                     " bytes");
     std::memcpy(address.sun_path, path.data(), path.size());
-    Socket socket(OpenSocket(AF_UNIX));
-    ConnectBefore(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address, deadline);
-    return std::make_unique<SocketTransport>(socket.Release());
+    auto transport = std::make_unique<SocketTransport>(OpenSocket(AF_UNIX), stop);
+    ConnectBefore(transport->Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address, deadline, stop);
+    return transport;
 }
 
 std::unique_ptr<redis::Transport> ConnectTcp(const redis::Endpoint& endpoint, const redis::TransportOptions& options,
@@ -158,19 +167,20 @@ std::unique_ptr<redis::Transport> ConnectTcp(const redis::Endpoint& endpoint, co
     std::string lastError = "no address";
     for (const addrinfo* address = addresses.get(); address != nullptr; address = address->ai_next) {
         try {
-            Socket socket(OpenSocket(address->ai_family));
-            ConnectBefore(socket.Get(), address->ai_addr, address->ai_addrlen, deadline);
+            auto transport = std::make_unique<SocketTransport>(OpenSocket(address->ai_family), options.stop);
+            const int fd = transport->Fd();
+            ConnectBefore(fd, address->ai_addr, address->ai_addrlen, deadline, options.stop);
             // Requests are small and waited for: never hold one back to coalesce it.
-            SetOption(socket.Get(), IPPROTO_TCP, TCP_NODELAY, 1);
+            SetOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
             if (options.keepAliveSeconds > 0) {
-                SetOption(socket.Get(), SOL_SOCKET, SO_KEEPALIVE, 1);
-                SetOption(socket.Get(), IPPROTO_TCP, TCP_KEEPIDLE, options.keepAliveSeconds);
-                SetOption(socket.Get(), IPPROTO_TCP, TCP_KEEPINTVL, options.keepAliveSeconds);
+                SetOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1);
+                SetOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, options.keepAliveSeconds);
+                SetOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, options.keepAliveSeconds);
             }
-            return std::make_unique<SocketTransport>(socket.Release());
+            return transport;
         } catch (const ServerConnectionError& e) {
             lastError = e.what();
-            if (Clock::now() >= deadline) break;
+            if (Clock::now() >= deadline || options.stop.stop_requested()) break;
         }
     }
     throw ServerConnectionError(lastError);
@@ -181,7 +191,8 @@ std::unique_ptr<redis::Transport> ConnectTcp(const redis::Endpoint& endpoint, co
 std::unique_ptr<redis::Transport> SocketTransportFactory::Connect(const redis::Endpoint& endpoint,
                                                                   const redis::TransportOptions& options,
                                                                   Clock::time_point deadline) {
-    if (endpoint.kind == redis::EndpointKind::Socket) return ConnectLocal(endpoint.host, deadline);
+    if (options.stop.stop_requested()) throw ServerConnectionError(stoppedText);
+    if (endpoint.kind == redis::EndpointKind::Socket) return ConnectLocal(endpoint.host, options.stop, deadline);
     return ConnectTcp(endpoint, options, deadline);
 }
 

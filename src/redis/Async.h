@@ -5,17 +5,18 @@
 //
 // The hand-off is a few atomic operations: no mutex, condition variable or
 // system object is made per request. Tests and tools that wait on a thread
-// (Get, WaitUntil) park on an atomic counter.
+// (Get, WaitUntil) park on a condition variable, which only they touch.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
-#include <semaphore>
 #include <utility>
 
 namespace redis {
@@ -40,7 +41,10 @@ struct AsyncState {
     std::atomic<bool> claimed{false};  // the first completion wins
     std::atomic<int> stage{pending};
     std::atomic<bool> blockingWaiter{false};
-    std::binary_semaphore settled{0};  // released for a blocking waiter only
+    // For a blocking waiter only. (Not std::binary_semaphore: the one of the
+    // mingw-w64 C++ library can lose a release and leave its waiter asleep.)
+    std::mutex parking;
+    std::condition_variable settled;
     std::optional<T> value;
     std::exception_ptr error;
     std::coroutine_handle<> waiter;
@@ -76,7 +80,11 @@ private:
         if (s.claimed.exchange(true, std::memory_order_acq_rel)) return false;
         store(s);
         const int before = s.stage.exchange(detail::AsyncState<T>::done);
-        if (s.blockingWaiter.load()) s.settled.release();
+        if (s.blockingWaiter.load()) {
+            // Under the lock: the waiter is either before its check or asleep.
+            std::lock_guard lock(s.parking);
+            s.settled.notify_all();
+        }
         if (before == detail::AsyncState<T>::awaited) {
             const std::coroutine_handle<> waiter = std::exchange(s.waiter, nullptr);
             s.executor([waiter] { waiter.resume(); });
@@ -117,17 +125,17 @@ public:
 private:
     bool ParkUntil(std::chrono::steady_clock::time_point deadline) {
         if (IsReady()) return true;
-        state_->blockingWaiter.store(true);
+        auto& s = *state_;
+        std::unique_lock lock(s.parking);
         // The completer looks for a blocking waiter only after it marked the
         // result done, so one of the two sees the other.
-        while (!IsReady()) {
-            if (deadline == std::chrono::steady_clock::time_point::max()) {
-                state_->settled.acquire();
-            } else if (!state_->settled.try_acquire_until(deadline)) {
-                return IsReady();
-            }
+        s.blockingWaiter.store(true);
+        const auto done = [&] { return s.stage.load() == detail::AsyncState<T>::done; };
+        if (deadline == std::chrono::steady_clock::time_point::max()) {
+            s.settled.wait(lock, done);
+            return true;
         }
-        return true;
+        return s.settled.wait_until(lock, deadline, done);
     }
 
     T Take() {

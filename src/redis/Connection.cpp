@@ -138,15 +138,9 @@ Connection::~Connection() { ShutdownAndWait(); }
 
 void Connection::ShutdownAndWait() noexcept {
     Shutdown();
-    std::lock_guard lock(readerMutex_);
-    if (!reader_.joinable()) return;
     // The last owner can let go inside a completion, on the reader thread
-    // itself; the thread keeps the state alive and ends by itself.
-    if (reader_.get_id() == std::this_thread::get_id()) {
-        reader_.detach();
-    } else {
-        reader_.join();
-    }
+    // itself, which keeps the state alive and ends by itself: Join returns there.
+    reader_.Join();
 }
 
 std::shared_ptr<Connection> Connection::Open(const ConnectionSettings& settings, TransportFactory& factory,

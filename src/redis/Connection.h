@@ -8,14 +8,13 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "redis/Async.h"
+#include "redis/ClientWork.h"
 #include "redis/ConnectionConfiguration.h"
 #include "redis/Endpoint.h"
 #include "redis/HttpTunnel.h"
@@ -91,6 +90,7 @@ public:
     void FailOverdue(Clock::time_point now);
 
     // Ends the connection: pending requests fail, later ones fail at once.
+    // The client's stop ends it the same way, its stream being shut down.
     void Shutdown() noexcept;
     // Shuts down and waits until the reader thread has ended (unless called
     // on it), so that no thread of the connection runs on afterwards.
@@ -102,8 +102,7 @@ private:
     explicit Connection(std::shared_ptr<State> state);
 
     std::shared_ptr<State> state_;
-    std::mutex readerMutex_;
-    std::thread reader_;  // guarded by readerMutex_
+    ClientThread reader_;
 };
 
 // One request in flight, as its sender sees it.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "redis/ClientWork.h"
 #include "redis/Handshake.h"
 #include "redis/IntegerText.h"
 #include "redis/SessionSettings.h"
@@ -71,12 +72,13 @@ Primary ConnectToPrimary(const ConnectionConfiguration& configuration, const std
     const auto note = [&reasons](const std::string& reason) {
         reasons.append(reasons.empty() ? "" : "; ").append(reason);
     };
+    const std::stop_token stop = ClientStopToken();
     for (std::size_t i = 0; i < sentinels.size(); ++i) {
         const Endpoint& sentinel = sentinels[i];
         // Each sentinel still to ask gets an equal share of the time left: one
         // that never answers leaves time for the others.
         const Clock::time_point now = Clock::now();
-        if (now >= deadline) break;
+        if (now >= deadline || stop.stop_requested()) break;
         const Clock::time_point askedBy = now + (deadline - now) / static_cast<int>(sentinels.size() - i);
         ConnectionSettings sentinelSettings = SettingsFor(configuration, sentinel);
         sentinelSettings.database = 0;  // sentinels have no databases

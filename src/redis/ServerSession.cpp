@@ -1,7 +1,6 @@
 #include "redis/ServerSession.h"
 
-#include <thread>
-
+#include "redis/ClientWork.h"
 #include "redis/RedisErrors.h"
 #include "redis/SecretMask.h"
 #include "redis/SessionCore.h"
@@ -133,8 +132,6 @@ Database ServerSession::DefaultDatabase() {
 
 void ServerSession::Close() noexcept { core_->Close(); }
 
-void ServerSession::Abandon() noexcept { core_->Abandon(); }
-
 Async<std::shared_ptr<ServerSession>> OpenServerSession(std::string_view addressText, Executor executor) {
     ConnectionConfiguration configuration = ConnectionConfiguration::Parse(addressText);
     ApplyConnectionOptions(configuration);
@@ -142,14 +139,16 @@ Async<std::shared_ptr<ServerSession>> OpenServerSession(std::string_view address
 
     AsyncSource<std::shared_ptr<ServerSession>> source(executor);
     Async<std::shared_ptr<ServerSession>> result(source);
-    // The thread ends within the connect time-out, with the open session or its failure.
-    std::thread([configuration = std::move(configuration), executor = std::move(executor), source]() mutable {
+    // The thread ends within the connect time-out, or at once at the client's
+    // stop, with the open session or its failure; nobody waits for it here.
+    const ClientThread opening([configuration = std::move(configuration), executor = std::move(executor),
+                                source]() mutable {
         try {
             source.SetValue(std::make_shared<ServerSession>(SessionCore::Connect(configuration, std::move(executor))));
         } catch (...) {
             source.SetError(std::current_exception());
         }
-    }).detach();
+    });
     return result;
 }
 

@@ -146,11 +146,9 @@ public:
     // Returns at once: every healthy connection is sent QUIT and let go once
     // it is answered (or at the synchronous time-out), off the calling thread;
     // a connection that failed or timed out is let go at once. Never throws;
-    // a second call does nothing.
+    // a second call does nothing. (StopAllClientWork ends every session at
+    // once, without QUIT.)
     void Close() noexcept;
-    // Ends the session at once, without QUIT, and returns once none of its
-    // threads runs any more (the plug-in is going away). Never throws.
-    void Abandon() noexcept;
 
     explicit ServerSession(std::shared_ptr<SessionCore> core);
     ~ServerSession();  // closes when the owner forgot to
@@ -161,7 +159,8 @@ private:
 
 // Reads the text (errors thrown here, before any network activity), applies
 // ApplyConnectionOptions, and connects off the calling thread; the result
-// completes through the executor.
+// completes through the executor. StopAllClientWork ends the connecting at
+// once, with a ServerConnectionError.
 Async<std::shared_ptr<ServerSession>> OpenServerSession(std::string_view addressText, Executor executor);
 
 }  // namespace redis

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <future>
 #include <optional>
+#include <utility>
 
 #include "platform/Service.h"
+#include "redis/ClientWork.h"
 #include "redis/Sentinel.h"
 #include "redis/SessionSettings.h"
 
@@ -93,21 +94,32 @@ struct Servers {
 std::optional<Servers> ConnectDirectly(const ConnectionConfiguration& configuration,
                                        const std::vector<Endpoint>& endpoints, TransportFactory& factory,
                                        Clock::time_point deadline, ConnectFailures& failures) {
-    const auto open = [&](const Endpoint& endpoint) {
-        return Connection::Open(SettingsFor(configuration, endpoint), factory, deadline);
-    };
-    std::vector<std::future<std::shared_ptr<Connection>>> others;
-    for (std::size_t i = 1; i < endpoints.size(); ++i)
-        others.push_back(std::async(std::launch::async, open, std::cref(endpoints[i])));
     Servers servers{endpoints, std::vector<std::shared_ptr<Connection>>(endpoints.size())};
+    std::vector<std::exception_ptr> failed(endpoints.size());
+    const auto open = [&](std::size_t i) {
+        try {
+            servers.connections[i] = Connection::Open(SettingsFor(configuration, endpoints[i]), factory, deadline);
+        } catch (...) {
+            failed[i] = std::current_exception();
+        }
+    };
+    {
+        std::vector<ClientThread> others;
+        // They use this frame: each is joined before it is left, whichever way.
+        const struct JoinedAtEnd {
+            std::vector<ClientThread>& threads;
+            ~JoinedAtEnd() {
+                for (ClientThread& thread : threads) thread.Join();
+            }
+        } joined{others};
+        others.reserve(endpoints.size());
+        for (std::size_t i = 1; i < endpoints.size(); ++i) others.emplace_back([&open, i] { open(i); });
+        open(0);
+    }
     bool usable = false;
     for (std::size_t i = 0; i < endpoints.size(); ++i) {
-        try {
-            servers.connections[i] = i == 0 ? open(endpoints[0]) : others[i - 1].get();
-            usable = true;
-        } catch (...) {
-            failures.Record(std::current_exception());
-        }
+        if (failed[i]) failures.Record(failed[i]);
+        usable = usable || servers.connections[i] != nullptr;
     }
     if (!usable) return std::nullopt;
     return servers;
@@ -168,8 +180,10 @@ std::shared_ptr<SessionCore> SessionCore::Connect(const ConnectionConfiguration&
     TransportFactory& factory = platform::Service<TransportFactory>::Get();
 
     // One clock for every attempt: the connect time-out bounds them all,
-    // pauses included. The attempts run one after the other on this thread.
+    // pauses included. The attempts run one after the other on this thread,
+    // and the client's stop ends them wherever they are.
     const auto deadline = Clock::now() + milliseconds(configuration.EffectiveConnectTimeoutMs());
+    const std::stop_token stop = ClientStopToken();
     const int attempts = std::max(1, configuration.EffectiveConnectRetry());
     const bool sentinels = IsSentinelConfiguration(configuration);
     ConnectFailures failures;
@@ -178,27 +192,28 @@ std::shared_ptr<SessionCore> SessionCore::Connect(const ConnectionConfiguration&
     for (int attempt = 1;; ++attempt) {
         servers = sentinels ? ConnectThroughSentinels(configuration, endpoints, factory, deadline, failures)
                             : ConnectDirectly(configuration, endpoints, factory, deadline, failures);
-        if (servers || attempt >= attempts || Clock::now() >= deadline) break;
-        std::this_thread::sleep_until(std::min(deadline, Clock::now() + pause));
-        if (Clock::now() >= deadline) break;
+        if (servers || stop.stop_requested() || attempt >= attempts || Clock::now() >= deadline) break;
+        if (!PauseUnlessStopped(std::min(deadline, Clock::now() + pause)) || Clock::now() >= deadline) break;
         pause = std::min(pause * 2, longestPause);
     }
+    // Stopped: whatever the attempts made closes with them.
+    if (stop.stop_requested()) throw ServerConnectionError("Connecting was stopped");
     if (!servers) throw ServerConnectionError(failures.Message());
 
     auto core = std::make_shared<SessionCore>(configuration, std::move(executor), std::move(servers->endpoints),
                                               std::move(servers->connections));
-    // The check holds the core until Close stops it, which the session's
-    // owner always reaches (ServerSession closes on destruction).
+    // The check holds the core until Close or the client's stop ends it; the
+    // session's owner always reaches Close (ServerSession closes on destruction).
     std::lock_guard lock(core->mutex_);
-    core->checker_ = std::thread([core] { core->CheckOverdue(); });
-    core->checkerId_ = core->checker_.get_id();
+    core->checker_ = ClientThread([core] { core->CheckOverdue(); });
     return core;
 }
 
 void SessionCore::CheckOverdue() {
+    const std::stop_token stop = ClientStopToken();
     const auto period = std::clamp(std::min(asyncTimeout_, syncTimeout_) / 10, milliseconds(10), milliseconds(1000));
     std::unique_lock lock(mutex_);
-    while (!stop_.wait_for(lock, period, [&] { return closed_; })) {
+    while (!stop_.wait_for(lock, stop, period, [&] { return closed_; }) && !stop.stop_requested()) {
         auto connections = connections_;
         lock.unlock();
         const auto now = Clock::now();
@@ -208,14 +223,16 @@ void SessionCore::CheckOverdue() {
         lock.lock();
     }
     // Closed: the connections sent QUIT go once it is answered, or at the deadline.
-    stop_.wait_until(lock, quitDeadline_, [&] { return quitsOutstanding_ == 0; });
-    std::vector<std::shared_ptr<Connection>> quitting = std::move(quitting_);
+    stop_.wait_until(lock, stop, quitDeadline_, [&] { return quitsOutstanding_ == 0; });
+    std::vector<std::shared_ptr<Connection>> ending = std::move(quitting_);
+    if (stop.stop_requested()) {
+        // The client's stop ends the session where it stands, without QUIT.
+        closed_ = true;
+        for (auto& connection : connections_)
+            if (connection) ending.push_back(std::exchange(connection, nullptr));
+    }
     lock.unlock();
-    for (const auto& connection : quitting) connection->Shutdown();
-    quitting.clear();
-    lock.lock();
-    checkerEnded_ = true;
-    checkerEnd_.notify_all();
+    for (const auto& connection : ending) connection->Shutdown();
 }
 
 std::shared_ptr<Connection> SessionCore::ConnectionOf(std::size_t server, std::string_view command) const {
@@ -244,20 +261,18 @@ std::shared_ptr<Connection> SessionCore::AnyConnection(std::string_view command)
 void SessionCore::Close() noexcept {
     try {
         std::vector<std::shared_ptr<Connection>> connections;
-        std::thread checker;
+        bool checking = false;
         {
             std::lock_guard lock(mutex_);
             if (closed_) return;
             closed_ = true;
             connections.swap(connections_);
             connections_.resize(connections.size());
-            checker = std::move(checker_);
+            // The check ends by itself once the connections have gone; it holds
+            // the core until then. Without it nothing would end a QUIT's wait.
+            checking = checker_.Started();
             quitDeadline_ = Clock::now() + syncTimeout_;
         }
-        // The check ends by itself once the connections have gone; it holds
-        // the core until then. Without it nothing would end a QUIT's wait.
-        const bool checking = checker.joinable();
-        if (checking) checker.detach();
         std::vector<std::shared_ptr<Connection>> quitting;
         for (auto& connection : connections) {
             if (!connection) continue;
@@ -285,33 +300,6 @@ void SessionCore::Close() noexcept {
         stop_.notify_all();
     } catch (...) {
         // Closing never fails its caller.
-    }
-}
-
-void SessionCore::Abandon() noexcept {
-    try {
-        std::vector<std::shared_ptr<Connection>> connections;
-        std::thread checker;
-        {
-            std::lock_guard lock(mutex_);
-            connections.swap(connections_);
-            connections_.resize(connections.size());
-            connections.insert(connections.end(), quitting_.begin(), quitting_.end());
-            quitting_.clear();
-            quitsOutstanding_ = 0;
-            closed_ = true;
-            checker = std::move(checker_);
-        }
-        if (checker.joinable()) checker.detach();
-        stop_.notify_all();
-        for (const auto& connection : connections)
-            if (connection) connection->ShutdownAndWait();
-        // The check ends as soon as it wakes; wait for it unless this is it.
-        std::unique_lock lock(mutex_);
-        if (checkerId_ == std::thread::id() || checkerId_ == std::this_thread::get_id()) return;
-        checkerEnd_.wait(lock, [&] { return checkerEnded_; });
-    } catch (...) {
-        // Abandoning never fails its caller.
     }
 }
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "redis/Async.h"
+#include "redis/ClientWork.h"
 #include "redis/Connection.h"
 #include "redis/ConnectionConfiguration.h"
 
@@ -43,10 +43,9 @@ public:
     // Marks the session closed and returns at once: healthy connections are
     // sent QUIT, and the periodic check lets them go once every QUIT is
     // answered or the synchronous time-out has passed; the others go at once.
+    // The client's stop (StopAllClientWork) ends the check, and with it the
+    // session, at once and without QUIT, whether closed or not.
     void Close() noexcept;
-    // Ends the session at once, without QUIT, and waits until none of its
-    // threads runs any more: for when the plug-in itself is going away.
-    void Abandon() noexcept;
 
     // The port of an endpoint written without one, as the session fills it in.
     static Endpoint WithDefaultPort(const ConnectionConfiguration& configuration, Endpoint endpoint);
@@ -71,11 +70,8 @@ private:
     std::vector<std::shared_ptr<Connection>> quitting_;     // sent QUIT at Close; guarded
     std::size_t quitsOutstanding_ = 0;                      // guarded
     Clock::time_point quitDeadline_;                        // guarded
-    std::condition_variable stop_;
-    std::thread checker_;
-    std::thread::id checkerId_;  // guarded
-    bool checkerEnded_ = false;  // guarded
-    std::condition_variable checkerEnd_;
+    std::condition_variable_any stop_;  // wakes the check
+    ClientThread checker_;              // guarded
 };
 
 }  // namespace redis

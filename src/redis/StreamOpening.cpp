@@ -1,6 +1,7 @@
 #include "redis/StreamOpening.h"
 
 #include "platform/Service.h"
+#include "redis/ClientWork.h"
 #include "redis/Connection.h"
 #include "redis/Tls.h"
 #include "redis/TunnelStream.h"
@@ -16,7 +17,8 @@ std::unique_ptr<Transport> OpenStream(const ConnectionSettings& settings, Transp
             throw TlsError("TLS is not available on this system; nothing was sent");
         tls = &platform::Service<TlsProvider>::Get();
     }
-    const TransportOptions options{settings.keepAliveSeconds};
+    // The client's stop shuts the stream down, and with it every handshake reading from it.
+    const TransportOptions options{settings.keepAliveSeconds, ClientStopToken()};
     std::unique_ptr<Transport> stream =
         settings.tunnel ? ConnectThroughProxy(*settings.tunnel, settings.endpoint, factory, options, deadline)
                         : factory.Connect(settings.endpoint, options, deadline);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <stop_token>
 #include <string_view>
 
 #include "redis/Endpoint.h"
@@ -16,6 +17,8 @@ using Clock = std::chrono::steady_clock;
 
 struct TransportOptions {
     int keepAliveSeconds = 0;  // above 0: TCP keep-alive probes after this much silence
+    // Once requested, ends the connect wait and shuts the stream down, for the stream's whole life.
+    std::stop_token stop;
 };
 
 class Transport {
@@ -40,6 +43,12 @@ public:
     // Ends the stream both ways; a Receive waiting on another thread returns.
     // Safe from any thread, any number of times.
     virtual void Shutdown() noexcept = 0;
+};
+
+// The callback by which a transport shuts itself down when its stop is requested.
+struct ShutdownOnStop {
+    Transport* transport;
+    void operator()() const noexcept { transport->Shutdown(); }
 };
 
 class TransportFactory {

@@ -14,6 +14,7 @@
 #include <mstcpip.h>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 
@@ -62,8 +63,8 @@ long MillisecondsUntil(Clock::time_point deadline) {
     return left <= 0 ? 0 : left > LONG_MAX ? LONG_MAX : static_cast<long>(left);
 }
 
-// Waits until the socket is readable or writable; false when the time-out
-// passed first. A connect that failed counts as ready (its error is read next).
+// Waits until the socket is readable or writable (or has failed); false when
+// the time-out passed first.
 bool Wait(SOCKET socket, bool write, long timeoutMs) {
     fd_set ready, failed;
     FD_ZERO(&ready);
@@ -76,27 +77,60 @@ bool Wait(SOCKET socket, bool write, long timeoutMs) {
     return count > 0;
 }
 
-class Socket {
-public:
-    explicit Socket(SOCKET socket) : socket_(socket) {}
-    ~Socket() {
-        if (socket_ != INVALID_SOCKET) ::closesocket(socket_);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    SOCKET Get() const { return socket_; }
-    SOCKET Release() { return std::exchange(socket_, INVALID_SOCKET); }
-
-private:
-    SOCKET socket_;
-};
-
 class WinsockTransport final : public redis::Transport {
 public:
-    explicit WinsockTransport(SOCKET socket) : socket_(socket), received_(::WSACreateEvent()) {}
+    // Owns the socket from the start, so that the stop reaches the connect's wait as well.
+    WinsockTransport(SOCKET socket, const std::stop_token& stop)
+        : socket_(socket), received_(::WSACreateEvent()), stopEvent_(::WSACreateEvent()) {
+        if (stopEvent_ == WSA_INVALID_EVENT) {
+            const int error = ::WSAGetLastError();
+            Close();
+            throw ServerConnectionError("cannot create an event: " + ErrorText(error));
+        }
+        stopping_.emplace(stop, redis::ShutdownOnStop{this});
+    }
     ~WinsockTransport() override {
-        ::closesocket(socket_);
-        if (received_ != WSA_INVALID_EVENT) ::WSACloseEvent(received_);
+        // A stop under way finishes before the socket and its events go.
+        stopping_.reset();
+        Close();
+    }
+    WinsockTransport(const WinsockTransport&) = delete;
+    WinsockTransport& operator=(const WinsockTransport&) = delete;
+
+    SOCKET Get() const { return socket_; }
+
+    // Connects before the deadline, unless Shutdown (the stop) ends the wait
+    // first; the socket stays non-blocking, with no events selected.
+    void Connect(const sockaddr* address, int length, Clock::time_point deadline) {
+        const WSAEVENT connected = ::WSACreateEvent();
+        if (connected == WSA_INVALID_EVENT)
+            throw ServerConnectionError("cannot create an event: " + ErrorText(::WSAGetLastError()));
+        const struct Closing {
+            WSAEVENT event;
+            SOCKET socket;
+            ~Closing() {
+                ::WSAEventSelect(socket, nullptr, 0);
+                ::WSACloseEvent(event);
+            }
+        } closing{connected, socket_};
+        if (::WSAEventSelect(socket_, connected, FD_CONNECT) != 0)
+            throw ServerConnectionError("cannot wait for the connection: " + ErrorText(::WSAGetLastError()));
+        if (::connect(socket_, address, length) == 0) return;
+        const int error = ::WSAGetLastError();
+        if (error != WSAEWOULDBLOCK) throw ServerConnectionError(ErrorText(error));
+        const WSAEVENT events[] = {connected, stopEvent_};
+        const DWORD woken =
+            ::WSAWaitForMultipleEvents(2, events, FALSE, static_cast<DWORD>(MillisecondsUntil(deadline)), FALSE);
+        if (stopped_) throw ServerConnectionError("connecting was stopped");
+        if (woken == WSA_WAIT_TIMEOUT) throw ServerConnectionError("connect timed out");
+        if (woken == WSA_WAIT_FAILED)
+            throw ServerConnectionError("waiting for the connection failed: " + ErrorText(::WSAGetLastError()));
+        WSANETWORKEVENTS happened{};
+        if (::WSAEnumNetworkEvents(socket_, connected, &happened) != 0)
+            throw ServerConnectionError(ErrorText(::WSAGetLastError()));
+        if ((happened.lNetworkEvents & FD_CONNECT) == 0) throw ServerConnectionError("connect timed out");
+        if (happened.iErrorCode[FD_CONNECT_BIT] != 0)
+            throw ServerConnectionError(ErrorText(happened.iErrorCode[FD_CONNECT_BIT]));
     }
 
     void Send(std::string_view bytes, Clock::time_point deadline) override {
@@ -137,6 +171,7 @@ public:
 
     void Shutdown() noexcept override {
         stopped_ = true;
+        ::WSASetEvent(stopEvent_);  // ends a connect's wait
         ::shutdown(socket_, SD_BOTH);
         // A receive under way ends with the shutdown; cancelling it as well
         // makes sure wherever shutdown alone would not.
@@ -171,9 +206,17 @@ private:
         return std::size_t{received};
     }
 
+    void Close() noexcept {
+        ::closesocket(socket_);
+        if (received_ != WSA_INVALID_EVENT) ::WSACloseEvent(received_);
+        if (stopEvent_ != WSA_INVALID_EVENT) ::WSACloseEvent(stopEvent_);
+    }
+
     SOCKET socket_;
-    WSAEVENT received_;  // one for the life of the stream, reused by every receive
+    WSAEVENT received_;   // one for the life of the stream, reused by every receive
+    WSAEVENT stopEvent_;  // set by Shutdown, for good
     std::atomic<bool> stopped_{false};
+    std::optional<std::stop_callback<redis::ShutdownOnStop>> stopping_;
 };
 
 SOCKET OpenSocket(int family, int protocol) {
@@ -193,18 +236,6 @@ SOCKET OpenSocket(int family, int protocol) {
     return socket;
 }
 
-void ConnectBefore(SOCKET socket, const sockaddr* address, int length, Clock::time_point deadline) {
-    if (::connect(socket, address, length) == 0) return;
-    const int error = ::WSAGetLastError();
-    if (error != WSAEWOULDBLOCK) throw ServerConnectionError(ErrorText(error));
-    if (!Wait(socket, true, MillisecondsUntil(deadline))) throw ServerConnectionError("connect timed out");
-    int result = 0;
-    int size = sizeof result;
-    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&result), &size) != 0)
-        result = ::WSAGetLastError();
-    if (result != 0) throw ServerConnectionError(ErrorText(result));
-}
-
 void SetOption(SOCKET socket, int level, int name, int value) {
     if (::setsockopt(socket, level, name, reinterpret_cast<const char*>(&value), sizeof value) != 0)
         throw ServerConnectionError("cannot set a socket option: " + ErrorText(::WSAGetLastError()));
@@ -220,16 +251,17 @@ void SetKeepAlive(SOCKET socket, int seconds) {
         throw ServerConnectionError("cannot turn on keep-alive: " + ErrorText(::WSAGetLastError()));
 }
 
-std::unique_ptr<redis::Transport> ConnectLocal(const std::string& path, Clock::time_point deadline) {
+std::unique_ptr<redis::Transport> ConnectLocal(const std::string& path, const std::stop_token& stop,
+                                               Clock::time_point deadline) {
     SOCKADDR_UN address{};
     address.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof address.sun_path)
         throw ServerConnectionError("the socket path must have 1 to " + std::to_string(sizeof address.sun_path - 1) +
                                     " bytes");
-    Socket socket(OpenSocket(AF_UNIX, 0));
     std::memcpy(address.sun_path, path.data(), path.size());
-    ConnectBefore(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address, deadline);
-    return std::make_unique<WinsockTransport>(socket.Release());
+    auto transport = std::make_unique<WinsockTransport>(OpenSocket(AF_UNIX, 0), stop);
+    transport->Connect(reinterpret_cast<const sockaddr*>(&address), sizeof address, deadline);
+    return transport;
 }
 
 std::unique_ptr<redis::Transport> ConnectTcp(const redis::Endpoint& endpoint, const redis::TransportOptions& options,
@@ -251,15 +283,16 @@ std::unique_ptr<redis::Transport> ConnectTcp(const redis::Endpoint& endpoint, co
     std::string lastError = "no address";
     for (const ADDRINFOW* address = addresses.get(); address != nullptr; address = address->ai_next) {
         try {
-            Socket socket(OpenSocket(address->ai_family, address->ai_protocol));
-            ConnectBefore(socket.Get(), address->ai_addr, static_cast<int>(address->ai_addrlen), deadline);
+            auto transport =
+                std::make_unique<WinsockTransport>(OpenSocket(address->ai_family, address->ai_protocol), options.stop);
+            transport->Connect(address->ai_addr, static_cast<int>(address->ai_addrlen), deadline);
             // Requests are small and waited for: never hold one back to coalesce it.
-            SetOption(socket.Get(), IPPROTO_TCP, TCP_NODELAY, 1);
-            if (options.keepAliveSeconds > 0) SetKeepAlive(socket.Get(), options.keepAliveSeconds);
-            return std::make_unique<WinsockTransport>(socket.Release());
+            SetOption(transport->Get(), IPPROTO_TCP, TCP_NODELAY, 1);
+            if (options.keepAliveSeconds > 0) SetKeepAlive(transport->Get(), options.keepAliveSeconds);
+            return transport;
         } catch (const ServerConnectionError& e) {
             lastError = e.what();
-            if (Clock::now() >= deadline) break;
+            if (Clock::now() >= deadline || options.stop.stop_requested()) break;
         }
     }
     throw ServerConnectionError(lastError);
@@ -271,7 +304,8 @@ std::unique_ptr<redis::Transport> WinsockTransportFactory::Connect(const redis::
                                                                    const redis::TransportOptions& options,
                                                                    Clock::time_point deadline) {
     StartWinsock();
-    if (endpoint.kind == redis::EndpointKind::Socket) return ConnectLocal(endpoint.host, deadline);
+    if (options.stop.stop_requested()) throw ServerConnectionError("connecting was stopped");
+    if (endpoint.kind == redis::EndpointKind::Socket) return ConnectLocal(endpoint.host, options.stop, deadline);
     return ConnectTcp(endpoint, options, deadline);
 }
 

@@ -435,15 +435,14 @@ TEST_F(Scripted, ARunThatOutlivesThePanelClosesItsSessionAndTouchesNothing) {
         RunUntil([&] { return server.WaitForConnectionsEnded(1, std::chrono::milliseconds(0)); });
         ui.Queue().RunPending();
         // Nothing more was asked (but the one page that a scan keeps ahead,
-        // which went as the gated page came in): a session open at the
-        // disposal is ended with the panel, one still opening is closed as
-        // the run resumes.
+        // which went as the gated page came in): the disposal ends the session
+        // where it stands, opening or open, without QUIT.
         std::vector<Request> after = server.Requests();
         after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(asked));
         if (c.command == "SCAN" && !after.empty() && after.front()[0] == "SCAN") after.erase(after.begin());
-        // A session still opening gets the rest of its handshake (PING) and QUIT.
+        // The handshake went in one batch: its PING was sent with the INFO held up.
         const std::vector<Request> expected =
-            c.command == "INFO" ? std::vector<Request>{Request{"PING"}, Request{"QUIT"}} : std::vector<Request>{};
+            c.command == "INFO" ? std::vector<Request>{Request{"PING"}} : std::vector<Request>{};
         EXPECT_EQ(after, expected);
         EXPECT_TRUE(dialogs.shown.empty());
     }

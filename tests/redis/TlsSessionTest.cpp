@@ -9,9 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <future>
 #include <thread>
 
 #include "posix/OpenSslTls.h"
+#include "redis/ClientWork.h"
 #include "redis/SessionTesting.h"
 #include "support/net/ConnectProxy.h"
 #include "support/net/TestPki.h"
@@ -244,6 +246,50 @@ TEST_F(TlsSession, LargeValuesAndManyRequestsInFlightBothWays) {
         for (std::size_t i = 0; i < side.size(); ++i) {
             const std::optional<Bytes> value = side[i].Get();
             EXPECT_TRUE(i % 50 == 0 ? value == large : value == std::nullopt) << i;
+        }
+    }
+}
+
+TEST_F(TlsSession, AStreamShutDownFromAnotherThreadEndsTheReceiveUnderWay) {
+    // The reader receives without a deadline, a handshake with one. The stream
+    // is shut down directly, or by the client's stop through the socket beneath.
+    struct Case {
+        const char* name;
+        bool withDeadline;
+        bool byTheStop;
+    };
+    const Case cases[] = {
+        {"the reader's wait, Shutdown", false, false},
+        {"a handshake's wait, Shutdown", true, false},
+        {"the reader's wait, the client's stop", false, true},
+        {"a handshake's wait, the client's stop", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        using namespace std::chrono_literals;
+        const Clock::time_point deadline = Clock::now() + 60s;
+        TransportOptions options;
+        options.stop = ClientStopToken();
+        std::unique_ptr<Transport> stream =
+            tls_.Secure(transports_.Connect({EndpointKind::IPv4, "127.0.0.1", server_->Port()}, options, deadline),
+                        {.serverName = "127.0.0.1", .protocols = {}, .checkRevocation = false}, deadline);
+        auto received = std::async(std::launch::async, [&] {
+            char byte = 0;
+            return stream->Receive(&byte, 1, c.withDeadline ? deadline : Transport::NoDeadline());
+        });
+        // The server says nothing unasked.
+        EXPECT_EQ(received.wait_for(100ms), std::future_status::timeout);
+        if (c.byTheStop) {
+            StopAllClientWork();
+        } else {
+            stream->Shutdown();
+        }
+        ASSERT_EQ(received.wait_for(5s), std::future_status::ready);
+        // It ends as a stream ends: without bytes, or with the reset by which
+        // the server may answer the shutdown.
+        try {
+            EXPECT_EQ(received.get(), 0u);
+        } catch (const ServerConnectionError&) {
         }
     }
 }

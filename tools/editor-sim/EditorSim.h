@@ -38,6 +38,8 @@ public:
     // modification, the panels saved visible at the last exit, ready.
     bool LoadPlugin(const std::wstring& path, std::wstring& error);
     int RunMessageLoop();
+    // FreeLibrary, after the shutdown notification and the message loop.
+    void UnloadPlugin() { plugin_.Unload(); }
 
     // What the script reads (call on the UI thread).
     std::wstring DescribeMenu() const;

@@ -6,9 +6,12 @@
 //   --plugin PATH                       load another DLL
 //   --plugins-dir DIR, --config-dir DIR answers to the plug-in home and config folder queries
 //   --portable                          play a portable editor: create no plug-in config folder
+//   --after-unload MS                   stay MS milliseconds after unloading the plug-in, as an
+//                                       editor that goes on shutting down does
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -38,6 +41,7 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring plugin;
     std::wstring scriptPath;
     bool portable = false;
+    DWORD afterUnloadMs = 0;
     for (int i = 1; i < argc; ++i) {
         const std::wstring option = argv[i];
         if (option == L"--portable") {
@@ -57,6 +61,8 @@ int wmain(int argc, wchar_t** argv) {
             folders.plugins = value;
         else if (option == L"--config-dir")
             folders.config = value;
+        else if (option == L"--after-unload")
+            afterUnloadMs = static_cast<DWORD>(std::wcstoul(value.c_str(), nullptr, 10));
         else {
             fprintf(stderr, "unknown option %s\n", sim::ToUtf8(option).c_str());
             return 2;
@@ -102,6 +108,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     const int status = editor.RunMessageLoop();
     if (runner.joinable()) runner.join();
+    // As the editor does once its windows are gone: the plug-in's code leaves
+    // the process, and whatever of it still ran would crash it from now on.
+    editor.UnloadPlugin();
+    Sleep(afterUnloadMs);
     // What happened after the script's last look, shutdown included.
     fputs(sim::ToUtf8(editor.TakeMessageLog(true) + L"editor closed\n").c_str(), stdout);
     return failures > 0 ? 3 : status;

@@ -5,6 +5,8 @@
 //                                   every answer goes MS milliseconds late
 //   scripted-redis stall KEYS KEY   KEYS keys; MEMORY USAGE of KEY is never answered
 //   scripted-redis endless          every SCAN gets the same page and a next cursor
+//   scripted-redis silent           no server, two ports that never answer: "unreachable N"
+//                                   never completes a connect, "port N" accepts and says nothing
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 
 #include "redis/LetterCase.h"
 #include "support/redis/ScriptedServer.h"
+#include "support/redis/SilentPort.h"
 
 namespace {
 
@@ -47,7 +50,7 @@ std::optional<Action> Answer(const Request& r, const std::vector<std::string>& k
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: scripted-redis slow KEYS MS | stall KEYS KEY | endless\n");
+    std::fprintf(stderr, "usage: scripted-redis slow KEYS MS | stall KEYS KEY | endless | silent\n");
     return 2;
 }
 
@@ -56,6 +59,13 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string mode = argv[1];
+    if (mode == "silent" && argc == 2) {
+        const redis::testing::SilentPort unreachable(redis::testing::SilentPort::Kind::NeverAccepts);
+        const redis::testing::SilentPort mute(redis::testing::SilentPort::Kind::SaysNothing);
+        std::printf("unreachable %d\nport %d\n", unreachable.Port(), mute.Port());
+        std::fflush(stdout);
+        for (;;) ::pause();
+    }
     redis::testing::Script script;
     if (mode == "slow" && argc == 4) {
         const auto keys = Keys(std::atoi(argv[2]));
