@@ -7,12 +7,13 @@
 #include "win32/LocalHeap.h"
 #include "win32/MessageBoxDialogs.h"
 #include "win32/NlsCulture.h"
+#include "win32/SchannelTls.h"
 #include "win32/UiDispatcherWindow.h"
 #include "win32/Win32FileSystem.h"
-#include "win32/WinsockTransport.h"
 #include "win32/WindowsCodePages.h"
 #include "win32/WindowsShell.h"
 #include "win32/WindowsVersionInfo.h"
+#include "win32/WinsockTransport.h"
 
 namespace win32 {
 
@@ -25,6 +26,7 @@ void InstallServices() noexcept {
     static WindowsVersionInfo versionInfo;
     static WindowsShell shell;
     static WinsockTransportFactory transports;
+    static SchannelTlsProvider tls;
     platform::Service<platform::NativeHeap>::Install(&heap);
     platform::Service<platform::Dialogs>::Install(&dialogs);
     platform::Service<platform::Culture>::Install(&culture);
@@ -33,15 +35,16 @@ void InstallServices() noexcept {
     platform::Service<platform::VersionInfo>::Install(&versionInfo);
     platform::Service<platform::Shell>::Install(&shell);
     platform::Service<redis::TransportFactory>::Install(&transports);
+    platform::Service<redis::TlsProvider>::Install(&tls);
     // Neither creates a window here: the first form does, on the UI thread.
     static UiDispatcherWindow dispatcher;
     static HwndBackend toolkitBackend(dispatcher);
     platform::Service<toolkit::Dispatcher>::Install(&dispatcher);
     platform::Service<toolkit::Backend>::Install(&toolkitBackend);
-    framework::EditorGateway::Install([](host::Hwnd window, std::uint32_t message, host::WParam wParam,
-                                         host::LParam lParam) -> host::LResult {
-        return SendMessageW(static_cast<HWND>(window), message, wParam, lParam);
-    });
+    framework::EditorGateway::Install(
+        [](host::Hwnd window, std::uint32_t message, host::WParam wParam, host::LParam lParam) -> host::LResult {
+            return SendMessageW(static_cast<HWND>(window), message, wParam, lParam);
+        });
 }
 
 }  // namespace win32
