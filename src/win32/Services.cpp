@@ -10,10 +10,10 @@
 #include "win32/SchannelTls.h"
 #include "win32/UiDispatcherWindow.h"
 #include "win32/Win32FileSystem.h"
+#include "win32/WinsockTransport.h"
 #include "win32/WindowsCodePages.h"
 #include "win32/WindowsShell.h"
 #include "win32/WindowsVersionInfo.h"
-#include "win32/WinsockTransport.h"
 
 namespace win32 {
 
@@ -41,10 +41,10 @@ void InstallServices() noexcept {
     static HwndBackend toolkitBackend(dispatcher);
     platform::Service<toolkit::Dispatcher>::Install(&dispatcher);
     platform::Service<toolkit::Backend>::Install(&toolkitBackend);
-    framework::EditorGateway::Install(
-        [](host::Hwnd window, std::uint32_t message, host::WParam wParam, host::LParam lParam) -> host::LResult {
-            return SendMessageW(static_cast<HWND>(window), message, wParam, lParam);
-        });
+    framework::EditorGateway::Install([](host::Hwnd window, std::uint32_t message, host::WParam wParam,
+                                         host::LParam lParam) -> host::LResult {
+        return SendMessageW(static_cast<HWND>(window), message, wParam, lParam);
+    });
 }
 
 }  // namespace win32
