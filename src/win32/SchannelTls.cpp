@@ -234,6 +234,7 @@ public:
                     sending.lock();
                     context.lock();
                 }
+                if (stopped_) throw redis::ServerConnectionError("the TLS stream is shut down");
                 const std::size_t record = sizes_.cbHeader + sizes_.cbMaximumMessage + sizes_.cbTrailer;
                 if (outgoing_.size() < recordsPerWrite * record) outgoing_.resize(recordsPerWrite * record);
                 for (std::size_t n = 0; n < recordsPerWrite && !bytes.empty(); ++n) {
@@ -353,7 +354,10 @@ private:
         {
             std::lock_guard context(contextMutex_);
             status = ::DecryptMessage(&context_, &message, 0, nullptr);
-            if (status == SEC_I_RENEGOTIATE) renegotiating_ = true;
+            if (status == SEC_I_RENEGOTIATE) {
+                renegotiating_ = true;
+                renegotiationStarted_ = false;
+            }
         }
         if (status == SEC_E_INCOMPLETE_MESSAGE) return false;
         if (status == SEC_I_CONTEXT_EXPIRED) {  // the server's close_notify
@@ -378,9 +382,16 @@ private:
 
     // The server renews the session (TLS 1.2) or sends a message of its own
     // after the handshake (TLS 1.3 tickets, key updates): the handshake takes
-    // the bytes that follow, at once, even none. True when it took a step.
+    // what DecryptMessage left, at once, even nothing. True when it took a step.
     bool Renegotiate(Clock::time_point deadline) {
+        const bool asked = !renegotiationStarted_;
+        renegotiationStarted_ = true;
+        const bool nothingLeft = incomingStart_ == incomingEnd_;
         const Progress progress = Advance(false, deadline);
+        // The client speaks next in a renewal; a system that wants to hear the
+        // server first cannot renew (Wine), and waiting would never end.
+        if (asked && nothingLeft && progress == Progress::NeedsMoreData)
+            throw TlsError("the server asked to renegotiate the TLS session, which this system's TLS cannot do");
         if (progress == Progress::Complete) {
             std::lock_guard context(contextMutex_);
             renegotiating_ = false;
@@ -461,6 +472,7 @@ private:
     bool hasContext_ = false;
     SecPkgContext_StreamSizes sizes_{};  // guarded by contextMutex_
     bool renegotiating_ = false;         // guarded by contextMutex_; written by the reader only
+    bool renegotiationStarted_ = false;  // the reader's own
 
     // The reader's own: received bytes [incomingStart_, incomingEnd_) not yet
     // used, and decrypted ones not yet handed out.

@@ -236,5 +236,41 @@ TEST_F(SchannelSession, TheRevocationCheckCanBeTurnedOff) {
     session->Close();
 }
 
+// The transport alone, against renegotiating-server: a line out, a line back.
+std::string ReadLine(Transport& stream, Clock::time_point deadline) {
+    std::string line;
+    char c;
+    while (stream.Receive(&c, 1, deadline) == 1 && c != '\n') line += c;
+    return line;
+}
+
+TEST(SchannelStream, FollowsARenegotiationThatTheServerStartsOrSaysItCannot) {
+    const std::string port = Port("CORVANE_TLS_RENEGOTIATING_PORT");
+    ASSERT_FALSE(port.empty()) << "run the test through with-tls-redis";
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    win32::WinsockTransportFactory winsock;
+    win32::SchannelTlsProvider tls;
+    auto stream = tls.Secure(winsock.Connect({EndpointKind::Name, "localhost", std::stoi(port)}, {}, deadline),
+                             {"localhost", {}, true}, deadline);
+    stream->Send("renegotiate\n", deadline);
+    // The server's request to renegotiate comes first; the answer only after
+    // the second handshake, which the reading runs. A system that cannot
+    // renew (Wine 8) ends the stream saying so instead of waiting for ever.
+    std::string line;
+    const std::string failure = FailureOf([&] { line = ReadLine(*stream, deadline); });
+    if (failure != "(none)") {
+        EXPECT_EQ(failure,
+                  "TlsError: the server asked to renegotiate the TLS session, which this system's TLS "
+                  "cannot do");
+        return;
+    }
+    EXPECT_EQ(line, "renegotiated");
+    stream->Send("again\n", deadline);
+    EXPECT_EQ(ReadLine(*stream, deadline), "done");
+    stream->Shutdown();
+    char c;
+    EXPECT_EQ(stream->Receive(&c, 1, deadline), 0u);
+}
+
 }  // namespace
 }  // namespace redis
