@@ -12,7 +12,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 xvfb imagemagick
-    redis-server redis-tools
+    redis-server redis-tools openssl python3
     libicu-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
 )

@@ -1,21 +1,22 @@
+// The SSPI declarations, and SCH_CREDENTIALS (the credentials of current systems).
+#define SECURITY_WIN32
+#define SCHANNEL_USE_BLACKLISTS
 #include "win32/SchannelTls.h"
 
 #include <windows.h>
 
-#include <subauth.h>
-
-#define SECURITY_WIN32
-// SCH_CREDENTIALS, the credentials of current systems.
-#define SCHANNEL_USE_BLACKLISTS
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+// UNICODE_STRING, which SCH_CREDENTIALS uses, before Schannel's header.
+// clang-format off
+#include <subauth.h>
 #include <schannel.h>
 #include <security.h>
+// clang-format on
 #include <span>
-#include <sspi.h>
 #include <vector>
 
 #include "base/Utf.h"

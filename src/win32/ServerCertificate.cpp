@@ -26,8 +26,10 @@ namespace {
 
 using redis::TlsError;
 
-// The SSL policy's flag that leaves the name to the caller
-// (SECURITY_FLAG_IGNORE_CERT_CN_INVALID of the WinINet headers).
+// The SSL policy's flags that leave the revocation status and the name to the
+// caller (SECURITY_FLAG_IGNORE_REVOCATION and SECURITY_FLAG_IGNORE_CERT_CN_INVALID
+// of the WinINet headers).
+constexpr DWORD ignoreRevocation = 0x00000080;
 constexpr DWORD ignoreCertificateName = 0x00001000;
 
 struct ChainRelease {
@@ -152,6 +154,11 @@ std::string Refusal(HRESULT error, const CERT_CHAIN_CONTEXT& chain, const CERT_C
             return "the server's certificate is not meant for server authentication";
         case TRUST_E_CERT_SIGNATURE:
             return "the signature of a certificate in the server's chain does not verify";
+        case TRUST_E_FAIL: {
+            char status[16];
+            std::snprintf(status, sizeof status, "0x%08lX", chain.TrustStatus.dwErrorStatus);
+            return std::string("the server's certificate chain is not valid (chain error status ") + status + ")";
+        }
         default:
             return "the server's certificate did not verify: " + SecurityStatusText(error);
     }
@@ -226,13 +233,16 @@ void VerifyServerCertificate(const CERT_CONTEXT& certificate, const std::string&
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
     ssl.cbSize = sizeof ssl;
     ssl.dwAuthType = AUTHTYPE_SERVER;
+    // Revocation is judged below, after the name, which the policy then reports first.
+    ssl.fdwChecks = ignoreRevocation;
     if (address) {
-        ssl.fdwChecks = ignoreCertificateName;
+        ssl.fdwChecks |= ignoreCertificateName;
     } else {
         ssl.pwszServerName = reinterpret_cast<wchar_t*>(wideName.data());
     }
     CERT_CHAIN_POLICY_PARA policy{};
     policy.cbSize = sizeof policy;
+    policy.dwFlags = CERT_CHAIN_POLICY_IGNORE_ALL_REV_UNKNOWN_FLAGS;
     policy.pvExtraPolicyPara = &ssl;
     CERT_CHAIN_POLICY_STATUS status{};
     status.cbSize = sizeof status;

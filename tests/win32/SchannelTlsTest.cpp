@@ -5,6 +5,8 @@
 // out in plain text.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +34,21 @@ std::string Environment(const char* name) {
 }
 
 std::string Port(const char* name) { return Environment(name); }
+
+// Machines (and containers) without IPv6 have no ::1 to listen on.
+bool HasIpv6Loopback() {
+    WSADATA data;
+    if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
+    const SOCKET probe = ::socket(AF_INET6, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in6 loopback{};
+    loopback.sin6_family = AF_INET6;
+    loopback.sin6_addr = in6addr_loopback;
+    const bool bound =
+        probe != INVALID_SOCKET && ::bind(probe, reinterpret_cast<const sockaddr*>(&loopback), sizeof loopback) == 0;
+    if (probe != INVALID_SOCKET) ::closesocket(probe);
+    ::WSACleanup();
+    return bound;
+}
 
 // What the client wrote on every connection, in order.
 class Wiretap {
@@ -135,7 +152,9 @@ void ExpectRoundTrip(ServerSession& session, const std::string& endpoint) {
 TEST_F(SchannelSession, OpensListsAndReadsByNameAndByAddress) {
     // A name is checked against the certificate's DNS names, an address
     // against its IP addresses.
-    for (const std::string host : {"localhost", "127.0.0.1", "[::1]"}) {
+    std::vector<std::string> hosts = {"localhost", "127.0.0.1"};
+    if (HasIpv6Loopback()) hosts.push_back("[::1]");
+    for (const auto& host : hosts) {
         SCOPED_TRACE(host);
         const std::string endpoint = host + ":" + Port("CORVANE_TLS_PORT");
         auto session = Open(endpoint + ",ssl=true");
@@ -216,6 +235,8 @@ TEST_F(SchannelSession, RefusalsSayWhatWasWrongAndNothingGoesOutPlain) {
          "",
          {"revocation status", "could not be checked", "checkCertificateRevocation=false turns this check off"}},
         {"CORVANE_TLS_OFFLINE_PORT", "", {"revocation status", "could not be checked"}},
+        // A wrong name is told before a revocation status that is unknown.
+        {"CORVANE_TLS_UNCHECKED_PORT", ",sslHost=other.example", {"does not name other.example"}},
         {"CORVANE_TLS13_PORT", ",sslProtocols=Tls12", {"refused the TLS versions that sslProtocols offers (Tls12)"}},
     };
     for (const auto& refused : cases) {
