@@ -103,12 +103,14 @@ private:
 };
 
 // No command, no key, no value and no password of these tests may appear on
-// the wire; what goes out starts as a TLS handshake record.
+// the wire; what goes out starts as a TLS handshake record. Commands are
+// looked for as RESP frames them, long enough not to turn up in ciphertext
+// by chance.
 void ExpectEncrypted(const std::string& written, const std::vector<std::string>& secrets = {}) {
     ASSERT_GE(written.size(), 3u);
     EXPECT_EQ(written.substr(0, 2), "\x16\x03") << "the first bytes are no TLS handshake";
-    for (const char* plain :
-         {"PING", "HELLO", "AUTH", "CLIENT", "SELECT", "INFO", "SCAN", "GET", "SET", "QUIT", "tls:"})
+    for (const char* plain : {"$4\r\nPING", "$5\r\nHELLO", "$4\r\nAUTH", "$6\r\nCLIENT", "$6\r\nSELECT", "$4\r\nINFO",
+                              "$4\r\nSCAN", "$3\r\nGET", "$3\r\nSET", "$4\r\nQUIT", "tls:"})
         EXPECT_THAT(written, Not(HasSubstr(plain)));
     for (const auto& secret : secrets) EXPECT_THAT(written, Not(HasSubstr(secret)));
 }
