@@ -12,9 +12,12 @@ packages=(
     cmake ninja-build g++ pkg-config
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 xvfb imagemagick
-    redis-server redis-tools openssl python3
-    libicu-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+    redis-server redis-tools
+    libicu-dev libssl-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
+    openssl python3
+    # llvm-symbolizer: sanitizer and fuzzer reports name functions and lines
+    llvm-14
 )
 
 install_packages() {
@@ -37,6 +40,13 @@ build() {
 }
 
 install_packages
+# Temporary files of the job (compilers, tests, servers) stay under build/ and
+# go with it, a crashed test's leftovers included. Wine keeps its own inside
+# its prefix (tools/wine/environment).
+mkdir -p build
+TMPDIR=$(mktemp -d "$PWD/build/tmp.XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 case "$job" in
     build)
         build native

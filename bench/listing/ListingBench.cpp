@@ -11,11 +11,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <malloc.h>
 #include <memory>
 #include <optional>
-#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -31,6 +29,7 @@
 #include "posix/PosixFileSystem.h"
 #include "posix/SocketTransport.h"
 #include "redis/ServerSession.h"
+#include "settings/TemporaryFolder.h"
 #include "toolkit/headless/HeadlessBackend.h"
 
 namespace {
@@ -97,19 +96,15 @@ public:
         platform::Service<redis::TransportFactory>::Install(&transports_);
         framework::MenuTable::Instance().AddCommand(
             u"Show dialog", [] {}, {}, false);
-        char folder[] = "/tmp/corvane-bench-XXXXXX";
-        folder_ = ::mkdtemp(folder);
-        editor_.AnswerText(host::NPPM_GETPLUGINSCONFIGDIR, base::Utf8ToUtf16(folder_));
+        // Named as the editor names it, ending with a separator, so the settings file lands inside.
+        editor_.AnswerText(host::NPPM_GETPLUGINSCONFIGDIR, folder_.Text());
         panel_ = std::make_unique<browser::Form1>(0, u"Redis.dll", nullptr);
         panel_->TxtRedisServer.SetText(base::Utf8ToUtf16(address_));
         auto session = redis::OpenServerSession(address_, redis::InlineExecutor()).Get();
         keys_ = static_cast<std::size_t>(session->SelectServer(address_).Execute("DBSIZE", {}).Integer());
         session->Close();
     }
-    ~World() {
-        panel_.reset();
-        std::filesystem::remove_all(folder_);
-    }
+    ~World() { panel_.reset(); }
 
     Listing List() {
         toolkit::GridModel& table = panel_->dataGridView1.Model();
@@ -170,7 +165,7 @@ private:
     posix::IcuCulture culture_{"en-US"};
     posix::PosixFileSystem files_;
     posix::SocketTransportFactory transports_;
-    std::string folder_;
+    settings_test::TemporaryFolder folder_;
     fakes::FakeEditor editor_;
     toolkit::headless::HeadlessBackend ui_;
     std::unique_ptr<browser::Form1> panel_;

@@ -1,8 +1,11 @@
-// "Load" of values of 1, 10 and 100 MB: the time from the press to the
-// value's SCI_ADDTEXT and the peak memory the press takes, beside
-// `redis-cli --raw GET` of the same key into /dev/null, the two measured in
-// turns over several rounds of the same run; medians are printed. The
-// server's port comes in CORVANE_REDIS_PORT (run-loading-bench starts one).
+// "Load" of values of 1, 10 and 100 MB, over TCP and over TLS: the time from
+// the press to the value's SCI_ADDTEXT and the peak memory the press takes,
+// beside `redis-cli --raw GET` (with --tls for TLS) of the same key into
+// /dev/null, measured in turns over several rounds of the same run; medians
+// are printed. run-loading-bench starts one server with both ports and passes
+// CORVANE_REDIS_PORT, CORVANE_REDIS_TLS_PORT and CORVANE_TLS_CA (the
+// authority that redis-cli trusts; the client trusts what SSL_CERT_FILE names).
+// Without a TLS port only TCP is measured.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,7 +15,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <memory>
@@ -31,9 +33,11 @@
 #include "platform/NativeHeap.h"
 #include "posix/IcuCodePages.h"
 #include "posix/IcuCulture.h"
+#include "posix/OpenSslTls.h"
 #include "posix/PosixFileSystem.h"
 #include "posix/SocketTransport.h"
 #include "redis/ServerSession.h"
+#include "settings/TemporaryFolder.h"
 #include "toolkit/headless/HeadlessBackend.h"
 
 extern char** environ;
@@ -105,33 +109,24 @@ struct Run {
     long peakKilobytes;  // above what was resident before
 };
 
-// Where the panel's settings file goes.
-std::filesystem::path NewFolder() {
-    const auto folder = std::filesystem::temp_directory_path() / ("corvane-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directory(folder);
-    return folder;
-}
-
 class LoadingWorld {
 public:
-    explicit LoadingWorld(const std::string& address)
-        : folder_(NewFolder()), editor_(folder_.u16string() + u"/", 65001) {
+    LoadingWorld() : editor_(folder_.Text(), 65001) {
         platform::Service<platform::NativeHeap>::Install(&heap_);
         platform::Service<platform::Dialogs>::Install(&dialogs_);
         platform::Service<platform::Culture>::Install(&culture_);
         platform::Service<platform::FileSystem>::Install(&files_);
         platform::Service<platform::CodePages>::Install(&codePages_);
         platform::Service<redis::TransportFactory>::Install(&transports_);
+        platform::Service<redis::TlsProvider>::Install(&tls_);
         framework::MenuTable::Instance().AddCommand(
             u"Show dialog", [] {}, {}, false);
         panel_ = std::make_unique<browser::Form1>(0, u"Redis.dll", nullptr);
-        panel_->TxtRedisServer.SetText(base::Utf8ToUtf16(address));
         panel_->BtnLoadKey.SetEnabled(true);
     }
-    ~LoadingWorld() {
-        panel_.reset();
-        std::filesystem::remove_all(folder_);
-    }
+
+    void UseAddress(const std::string& address) { panel_->TxtRedisServer.SetText(base::Utf8ToUtf16(address)); }
+    ~LoadingWorld() { panel_.reset(); }
 
     // The table holds this one key, as after a listing that found it.
     void ListKey(const std::string& name) {
@@ -155,24 +150,34 @@ public:
     }
 
 private:
-    std::filesystem::path folder_;
+    settings_test::TemporaryFolder folder_;  // where the panel's settings file goes
     CallocHeap heap_;
     FailingDialogs dialogs_;
     posix::IcuCulture culture_{"en-US"};
     posix::PosixFileSystem files_;
     posix::IcuCodePages codePages_{1252};
     posix::SocketTransportFactory transports_;
+    posix::OpenSslTlsProvider tls_;
     BenchEditor editor_;
     toolkit::headless::HeadlessBackend ui_;
     std::unique_ptr<browser::Form1> panel_;
 };
 
+// How a run reaches the server: the client's address text, and redis-cli's options.
+struct Transport {
+    const char* name;
+    std::string address;
+    std::vector<std::string> cliOptions;
+};
+
 // redis-cli --raw GET key > /dev/null: its wall time and its peak resident size.
-Run RedisCliGet(const std::string& port, const std::string& key) {
+Run RedisCliGet(const Transport& transport, const std::string& key) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> words = {"redis-cli", "-p", port, "--raw", "GET", key};
+    std::vector<std::string> words = {"redis-cli"};
+    words.insert(words.end(), transport.cliOptions.begin(), transport.cliOptions.end());
+    words.insert(words.end(), {"--raw", "GET", key});
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -207,55 +212,75 @@ double ConversionMilliseconds(const std::string& value) {
     return Milliseconds(ended - started);
 }
 
+std::string Environment(const char* name, const char* otherwise = "") {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : otherwise;
+}
+
 }  // namespace
 
 int main() {
     // Large blocks come from the system and go back to it when freed, so that
     // the resident size shows each press's own peak, not blocks kept from the last.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    const char* portText = std::getenv("CORVANE_REDIS_PORT");
-    const std::string port = portText != nullptr ? portText : "6379";
-    const std::string address = "127.0.0.1:" + port;
-    const char* roundsText = std::getenv("CORVANE_BENCH_ROUNDS");
-    const int rounds = std::max(1, roundsText != nullptr ? std::atoi(roundsText) : 5);
+    const std::string port = Environment("CORVANE_REDIS_PORT", "6379");
+    const std::string tlsPort = Environment("CORVANE_REDIS_TLS_PORT");
+    std::vector<Transport> transports = {{"TCP", "127.0.0.1:" + port, {"-p", port}}};
+    if (!tlsPort.empty()) {
+        transports.push_back({"TLS",
+                              "127.0.0.1:" + tlsPort + ",ssl=true",
+                              {"-p", tlsPort, "--tls", "--cacert", Environment("CORVANE_TLS_CA")}});
+    }
+    const int rounds = std::max(1, std::atoi(Environment("CORVANE_BENCH_ROUNDS", "5").c_str()));
     try {
-        LoadingWorld world(address);
-        auto session = redis::OpenServerSession(address, redis::InlineExecutor()).Get();
-        redis::Server server = session->SelectServer(address);
-        redis::Database database = session->DefaultDatabase();
+        LoadingWorld world;
+        auto session = redis::OpenServerSession(transports[0].address, redis::InlineExecutor()).Get();
+        redis::Server server = session->SelectServer(transports[0].address);
         server.Execute("SET", {"bench:loading:tiny", "x"});
-        const long cliBaseline = RedisCliGet(port, "bench:loading:tiny").peakKilobytes;
+        std::vector<long> cliBaselines;
+        for (const Transport& transport : transports)
+            cliBaselines.push_back(RedisCliGet(transport, "bench:loading:tiny").peakKilobytes);
 
-        std::printf("%-8s %14s %12s %12s %16s %7s %20s %10s\n", "value", "press to text", "client GET", "converting",
-                    "redis-cli --raw", "ratio", "peak bytes per byte", "redis-cli");
+        std::printf("%-8s %-4s %14s %12s %12s %16s %7s %20s %10s\n", "value", "", "press to text", "client GET",
+                    "converting", "redis-cli --raw", "ratio", "peak bytes per byte", "redis-cli");
         for (const std::size_t megabytes : {1u, 10u, 100u}) {
+            const std::size_t bytes = megabytes * kMegabyte;
             const std::string key = "bench:loading:" + std::to_string(megabytes) + "MB";
-            std::string value = SampleValue(megabytes * kMegabyte);
+            std::string value = SampleValue(bytes);
             server.Execute("SET", {key, value});
             const double converting = ConversionMilliseconds(value);
             std::string().swap(value);
             world.ListKey(key);
-            world.Press(megabytes * kMegabyte);  // warm-up: the server's and our first touch of the value
-            std::vector<double> ours, gets, theirs, ratios, ourPeaks, theirPeaks;
-            for (int round = 0; round < rounds; ++round) {
-                const Run mine = world.Press(megabytes * kMegabyte);
-                const Run cli = RedisCliGet(port, key);
-                gets.push_back(GetMilliseconds(database, key, megabytes * kMegabyte));
-                ours.push_back(mine.milliseconds);
-                theirs.push_back(cli.milliseconds);
-                ratios.push_back(mine.milliseconds / cli.milliseconds);
-                ourPeaks.push_back(mine.peakKilobytes * 1024.0 / static_cast<double>(megabytes * kMegabyte));
-                theirPeaks.push_back((cli.peakKilobytes - cliBaseline) * 1024.0 /
-                                     static_cast<double>(megabytes * kMegabyte));
+            for (std::size_t t = 0; t < transports.size(); ++t) {
+                const Transport& transport = transports[t];
+                world.UseAddress(transport.address);
+                auto measured = redis::OpenServerSession(transport.address, redis::InlineExecutor()).Get();
+                redis::Database database = measured->DefaultDatabase();
+                world.Press(bytes);  // warm-up: the server's and our first touch of the value
+                std::vector<double> ours, gets, theirs, ratios, ourPeaks, theirPeaks;
+                for (int round = 0; round < rounds; ++round) {
+                    const Run mine = world.Press(bytes);
+                    const Run cli = RedisCliGet(transport, key);
+                    gets.push_back(GetMilliseconds(database, key, bytes));
+                    ours.push_back(mine.milliseconds);
+                    theirs.push_back(cli.milliseconds);
+                    ratios.push_back(mine.milliseconds / cli.milliseconds);
+                    ourPeaks.push_back(mine.peakKilobytes * 1024.0 / static_cast<double>(bytes));
+                    theirPeaks.push_back((cli.peakKilobytes - cliBaselines[t]) * 1024.0 / static_cast<double>(bytes));
+                }
+                measured->Close();
+                std::printf("%5zu MB %-4s %11.1f ms %9.1f ms %9.1f ms %13.1f ms %7.2f %20.2f %10.2f\n", megabytes,
+                            transport.name, Median(ours), Median(gets), converting, Median(theirs), Median(ratios),
+                            Median(ourPeaks), Median(theirPeaks));
             }
-            std::printf("%5zu MB %11.1f ms %9.1f ms %9.1f ms %13.1f ms %7.2f %20.2f %10.2f\n", megabytes, Median(ours),
-                        Median(gets), converting, Median(theirs), Median(ratios), Median(ourPeaks), Median(theirPeaks));
             server.Execute("DEL", {key});
         }
         server.Execute("DEL", {"bench:loading:tiny"});
         session->Close();
-        std::printf("(medians of %d rounds; code page 65001; peak resident memory above the start of each run)\n",
-                    rounds);
+        std::printf(
+            "(medians of %d rounds; code page 65001; peak resident memory above the start of each run;"
+            " redis-cli with --tls on the TLS rows)\n",
+            rounds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_loading: %s\n", e.what());
         return 1;

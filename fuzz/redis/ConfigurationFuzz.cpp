@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
+#include "base/SecretMask.h"
 #include "redis/ConnectionConfiguration.h"
 #include "redis/RedisErrors.h"
 #include "redis/SecretMask.h"
@@ -49,9 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     ReadConfiguration(text);
     ReadEndpoint(text);
-    // Masking keeps the pieces and is stable: masking a masked text changes nothing.
+    // Masking keeps the pieces, and no secret survives it (one made of the
+    // mask's own stars aside), nor a beginning of one long enough to count.
     const std::string masked = redis::MaskSecrets(text);
     Check(std::ranges::count(masked, ',') == std::ranges::count(text, ','));
-    Check(redis::MaskSecrets(masked) == masked);
+    for (const std::string& secret : redis::SecretsOf(text)) {
+        if (secret.find('*') != std::string::npos) continue;
+        Check(masked.find(secret.substr(0, base::kSecretPrefixShown)) == std::string::npos);
+    }
     return 0;
 }

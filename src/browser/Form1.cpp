@@ -1,5 +1,9 @@
 #include "browser/Form1.h"
 
+#include <utility>
+
+#include "redis/ServerSession.h"
+
 namespace browser {
 namespace {
 
@@ -32,7 +36,24 @@ Form1::Form1(std::int32_t dialogId, const std::u16string& moduleName, host::Hico
     }
 }
 
-void Form1::Dispose(bool disposing) { DockingWindow::Dispose(disposing); }
+Form1::~Form1() { runs_->EndAll(); }
+
+void Form1::Dispose(bool disposing) {
+    // Runs under way end at their next resumption, without touching the panel.
+    runs_->EndAll();
+    DockingWindow::Dispose(disposing);
+}
+
+void Form1::Runs::Track(const std::shared_ptr<redis::ServerSession>& session) {
+    std::erase_if(sessions, [](const auto& tracked) { return tracked.expired(); });
+    sessions.push_back(session);
+}
+
+void Form1::Runs::EndAll() noexcept {
+    disposed = true;
+    for (const auto& tracked : std::exchange(sessions, {}))
+        if (const auto session = tracked.lock()) session->Abandon();
+}
 
 // Positions and sizes come from the tables; the values below are those of
 // the design font (8 x 20), and the form scales them to the actual one.

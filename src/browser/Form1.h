@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/DockingWindow.h"
 #include "shell/IniFile.h"
@@ -17,6 +19,10 @@
 #include "toolkit/Task.h"
 #include "toolkit/TextBox.h"
 
+namespace redis {
+class ServerSession;
+}
+
 namespace browser {
 
 class Form1 : public framework::DockingWindow {
@@ -25,6 +31,7 @@ public:
     // right), lays it out, loads the settings into the address box and
     // disables "Load".
     Form1(std::int32_t dialogId, const std::u16string& moduleName, host::Hicon icon);
+    ~Form1() override;
 
     using DockingWindow::Dispose;
     void Dispose(bool disposing) override;
@@ -50,9 +57,23 @@ private:
     toolkit::Task BtnConnect_Click();
     toolkit::Task BtnLoadKey_Click();
 
+    // What the runs of the buttons share with the panel. Each run holds it, so
+    // that a run that resumes after the panel has gone finds that out without
+    // touching the panel.
+    struct Runs {
+        bool disposed = false;  // the panel is gone: runs touch neither it nor the editor
+        // Numbers the presses of "Connect": only the newest run touches the panel.
+        std::uint64_t newestConnect = 0;
+        // The sessions of the runs under way, ended at once with the panel, so
+        // that no thread of theirs outlives the plug-in.
+        std::vector<std::weak_ptr<redis::ServerSession>> sessions;
+
+        void Track(const std::shared_ptr<redis::ServerSession>& session);
+        void EndAll() noexcept;
+    };
+
     std::optional<shell::IniFile> iniFile;
-    // Numbers the presses of "Connect": only the newest run touches the panel.
-    std::uint64_t newestConnectRun_ = 0;
+    std::shared_ptr<Runs> runs_ = std::make_shared<Runs>();
 };
 
 }  // namespace browser

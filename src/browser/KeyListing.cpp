@@ -1,6 +1,7 @@
 // "Connect": lists every key of the server named in the address box, in key
 // order, with its memory usage and expiry time, one row as soon as both
 // answers for the key are in; then closes the session and enables "Load".
+// Every answer is awaited: between two of them the UI thread is free.
 #include <exception>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "base/Failure.h"
 #include "base/Utf.h"
+#include "browser/EnumeratedKeys.h"
 #include "browser/FailureText.h"
 #include "browser/Form1.h"
 #include "browser/KeyOrder.h"
@@ -39,13 +41,6 @@ private:
     redis::ServerSession& session_;
 };
 
-// Reads the whole sequence and releases it: ordering needs every key.
-std::vector<redis::Bytes> AllKeys(redis::KeySequence sequence) {
-    std::vector<redis::Bytes> keys;
-    while (std::optional<redis::Bytes> key = sequence.Next()) keys.push_back(std::move(*key));
-    return keys;
-}
-
 // The three handlers of a listing, tried in this order.
 std::u16string MessageFor(const std::exception_ptr& failure) {
     try {
@@ -71,8 +66,12 @@ std::vector<toolkit::CellValue> CellsOf(const std::shared_ptr<const RedisKey>& k
 
 toolkit::Task Form1::BtnConnect_Click() {
     // A press supersedes the runs before it: they add no more rows, show no
-    // message and close their sessions when they next resume.
-    const std::uint64_t run = ++newestConnectRun_;
+    // message and close their sessions when they next resume. Neither they nor
+    // this one touch the panel once it is disposed: after each wait the run
+    // asks its own hold on the panel's bookkeeping, never the panel itself.
+    const std::shared_ptr<Runs> runs = runs_;
+    const std::uint64_t run = ++runs->newestConnect;
+    const auto current = [&runs, run] { return !runs->disposed && runs->newestConnect == run; };
     toolkit::GridModel& table = dataGridView1.Model();
     table.ClearRows();
     if (TxtRedisServer.Text().empty()) {
@@ -80,31 +79,50 @@ toolkit::Task Form1::BtnConnect_Click() {
         co_return;
     }
 
+    // The text the session opens with, whose secrets no message may show.
+    const std::u16string address = TxtRedisServer.Text();
     std::exception_ptr failure;
     try {
         // The box is read at each step: the user may edit it while the session opens.
-        const std::shared_ptr<redis::ServerSession> session =
-            co_await redis::OpenServerSession(base::Utf16ToUtf8(TxtRedisServer.Text()), toolkit::UiExecutor());
+        redis::Async<std::shared_ptr<redis::ServerSession>> opening =
+            redis::OpenServerSession(base::Utf16ToUtf8(address), toolkit::UiExecutor());
+        const std::shared_ptr<redis::ServerSession> session = co_await opening;
         const ClosingAtEnd closing(*session);
-        if (run != newestConnectRun_) co_return;
+        if (!current()) co_return;
+        runs->Track(session);
         redis::Server server = session->SelectServer(base::Utf16ToUtf8(TxtRedisServer.Text()));
         redis::Database database = session->DefaultDatabase();
-        const std::vector<redis::Bytes> keys =
-            InKeyOrder(AllKeys(server.Keys(database.Number(), kPageSize)), platform::CurrentCulture());
+        EnumeratedKeys enumerated;
+        {
+            redis::KeySequence sequence = server.Keys(database.Number(), kPageSize);
+            for (;;) {
+                redis::Async<std::optional<redis::KeyPage>> next = sequence.NextPage();
+                const std::optional<redis::KeyPage> page = co_await next;
+                if (!current()) co_return;
+                if (!page) break;
+                enumerated.Add(*page);
+            }
+        }
+        const std::vector<redis::Bytes> keys = InKeyOrder(std::move(enumerated).Take(), platform::CurrentCulture());
         const platform::NumberConventions numbers = platform::CurrentCulture().Numbers();
         for (const redis::Bytes& key : keys) {
-            std::u16string size = SizeText(server.Execute("MEMORY", {"USAGE", key}), numbers);
-            const std::optional<redis::UtcMilliseconds> expiry = co_await database.KeyExpireTimeAsync(key);
-            if (run != newestConnectRun_) co_return;
+            redis::Async<redis::Reply> usage = server.ExecuteAsync("MEMORY", {"USAGE", key});
+            const redis::Reply reply = co_await usage;
+            if (!current()) co_return;
+            std::u16string size = SizeText(reply, numbers);
+            redis::Async<std::optional<redis::UtcMilliseconds>> expiring = database.KeyExpireTimeAsync(key);
+            const std::optional<redis::UtcMilliseconds> expiry = co_await expiring;
+            if (!current()) co_return;
             table.AddRow(CellsOf(std::make_shared<const RedisKey>(key, expiry, std::move(size))));
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (run != newestConnectRun_) co_return;
-    if (failure) toolkit::ShowMessageBox(MessageFor(failure), kMessageCaption);
-    // The box runs a message loop of its own, in which a new press may have taken over.
-    if (run == newestConnectRun_ && table.RowCount() > 0) BtnLoadKey.SetEnabled(true);
+    if (!current()) co_return;
+    if (failure) toolkit::ShowMessageBox(WithoutSecrets(MessageFor(failure), address), kMessageCaption);
+    // The box runs a message loop of its own, in which a new press may have
+    // taken over or the panel gone.
+    if (current() && table.RowCount() > 0) BtnLoadKey.SetEnabled(true);
 }
 
 }  // namespace browser

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <variant>
@@ -23,6 +24,9 @@ namespace {
 
 constexpr char16_t kSelectKeyText[] = u"Select a key to open.";
 
+// The value arrived but its text or the document's bytes do not fit in memory.
+CORVANE_FAILURE_KIND(ValueTooLargeError, base::Failure);
+
 // The row's object in its hidden Obj cell; null when that cell holds no key.
 std::shared_ptr<const RedisKey> KeyOfRow(const toolkit::GridModel& table, std::size_t row) {
     const auto* object = std::get_if<toolkit::CellObject>(&table.Value(row, Form1::Obj));
@@ -32,9 +36,16 @@ std::shared_ptr<const RedisKey> KeyOfRow(const toolkit::GridModel& table, std::s
 // The reply as the document's bytes. Each form of the value goes as soon as
 // the next one exists, so a large value is held twice at most, never three times.
 std::string ValueBytes(std::optional<redis::Bytes> value, std::uint32_t codePage) {
-    const std::u16string text = value ? base::Utf8ToUtf16(*value) : std::u16string();
-    value.reset();
-    return DocumentBytes(text, codePage);
+    const std::size_t size = value ? value->size() : 0;
+    try {
+        const std::u16string text = value ? base::Utf8ToUtf16(*value) : std::u16string();
+        value.reset();
+        return DocumentBytes(text, codePage);
+    } catch (const std::bad_alloc&) {
+        // No size is refused up front; what the memory cannot hold fails cleanly.
+        throw ValueTooLargeError("The value of " + std::to_string(size) +
+                                 " bytes does not fit in the memory available as the document's text");
+    }
 }
 
 // No wait from the new document to the insertion, so a value always goes
@@ -55,6 +66,9 @@ toolkit::Task Form1::BtnLoadKey_Click() {
         toolkit::ShowMessageBox(kSelectKeyText, kMessageCaption);
         co_return;
     }
+    // Once the panel is disposed the press touches neither it nor the editor.
+    const std::shared_ptr<Runs> runs = runs_;
+    const std::u16string address = TxtRedisServer.Text();
     try {
         // The key and the address are taken before the first wait; after it
         // nothing of the panel is touched, so a listing that refills the table
@@ -67,14 +81,20 @@ toolkit::Task Form1::BtnLoadKey_Click() {
         const std::optional<redis::Bytes> name = key ? key->NameBytes() : std::nullopt;
         // The press's only hold on its session: the session closes as this
         // block is left, after the document or before a failure's message.
-        const std::shared_ptr<redis::ServerSession> session =
-            co_await redis::OpenServerSession(base::Utf16ToUtf8(TxtRedisServer.Text()), toolkit::UiExecutor());
-        std::optional<redis::Bytes> value = co_await session->DefaultDatabase().StringGetAsync(name);
+        redis::Async<std::shared_ptr<redis::ServerSession>> opening =
+            redis::OpenServerSession(base::Utf16ToUtf8(address), toolkit::UiExecutor());
+        const std::shared_ptr<redis::ServerSession> session = co_await opening;
+        if (runs->disposed) co_return;
+        runs->Track(session);
+        redis::Async<std::optional<redis::Bytes>> getting = session->DefaultDatabase().StringGetAsync(name);
+        std::optional<redis::Bytes> value = co_await getting;
+        if (runs->disposed) co_return;
         OpenInNewDocument(std::move(value));
     } catch (const base::TimeoutError&) {
-        toolkit::ShowMessageBox(kTimeoutText, kMessageCaption);
+        if (!runs->disposed) toolkit::ShowMessageBox(kTimeoutText, kMessageCaption);
     } catch (...) {
-        toolkit::ShowMessageBox(FullTextOf(std::current_exception()), kMessageCaption);
+        if (!runs->disposed)
+            toolkit::ShowMessageBox(WithoutSecrets(FullTextOf(std::current_exception()), address), kMessageCaption);
     }
 }
 

@@ -97,11 +97,9 @@ void MenuTable::FreeNativeTable() noexcept {
 }
 
 void MenuTable::Invoke(std::size_t index) noexcept {
-    try {
+    Guarded(&ReportFailure, [&] {
         if (index < entries_.size() && entries_[index].PFunc) entries_[index].PFunc();
-    } catch (...) {
-        ReportFailure(std::current_exception());
-    }
+    });
 }
 
 }  // namespace framework

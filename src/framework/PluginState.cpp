@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/NativeHeap.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 host::NppData storedNppData;
 char16_t* nativeName = nullptr;
+std::u16string moduleFileName;
 
 }  // namespace
 
@@ -22,6 +24,9 @@ void SetNativeName(char16_t* block) noexcept {
     if (nativeName != nullptr) platform::Heap().Free(nativeName);
     nativeName = block;
 }
+
+const std::u16string& ModuleFileName() noexcept { return moduleFileName; }
+void SetModuleFileName(std::u16string name) noexcept { moduleFileName = std::move(name); }
 
 char16_t* NewNativeString(const std::u16string& text) {
     auto* block = static_cast<char16_t*>(platform::Heap().Allocate((text.size() + 1) * sizeof(char16_t)));

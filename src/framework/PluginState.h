@@ -1,5 +1,6 @@
 // The process-wide plug-in interface state: the editor's handles as setInfo
-// stored them, and the native copy of the display name handed to the editor.
+// stored them, the native copy of the display name handed to the editor, and
+// the file name of the plug-in's own library.
 #pragma once
 
 #include <string>
@@ -16,6 +17,13 @@ void StoreNppData(const host::NppData& data) noexcept;
 const char16_t* NativeName() noexcept;
 // Frees the block held, if any, then keeps the given one (or none).
 void SetNativeName(char16_t* block) noexcept;
+
+// The file name of the plug-in's library as it was loaded ("Corvane.dll", or
+// whatever the user renamed it to), which the editor matches a docked panel's
+// module name against to restore it at start-up. Stored by the DLL; empty
+// until then.
+const std::u16string& ModuleFileName() noexcept;
+void SetModuleFileName(std::u16string name) noexcept;
 
 // A local-heap copy of text and its NUL terminator.
 char16_t* NewNativeString(const std::u16string& text);

@@ -23,8 +23,9 @@ struct SettingDeclaration {
     std::optional<std::u16string_view> description;  // the comment above the key line; none: no comment
     // The value text the writer puts after the separator.
     std::u16string (*valueText)(const SettingsBase& owner, const platform::NumberConventions& numbers);
-    // Stores a converted value, or throws the conversion failure and leaves the setting as it was.
-    void (*store)(SettingsBase& owner, const ConvertedValue& value);
+    // Stores the value text as the setting's kind takes it, or throws the
+    // conversion failure and leaves the setting as it was.
+    void (*store)(SettingsBase& owner, std::u16string_view valueText, const platform::NumberConventions& numbers);
 };
 
 // Declares a setting of Owner read by Getter and stored by Setter; its kind
@@ -41,8 +42,8 @@ constexpr SettingDeclaration DeclareSetting(std::u16string_view name, std::optio
         [](const SettingsBase& owner, const platform::NumberConventions& numbers) {
             return SettingKind<Value>::ValueText(std::invoke(Getter, static_cast<const Owner&>(owner)), numbers);
         },
-        [](SettingsBase& owner, const ConvertedValue& value) {
-            std::invoke(Setter, static_cast<Owner&>(owner), AcceptAs<Value>(value));
+        [](SettingsBase& owner, std::u16string_view valueText, const platform::NumberConventions& numbers) {
+            std::invoke(Setter, static_cast<Owner&>(owner), SettingKind<Value>::FromValueText(valueText, numbers));
         },
     };
 }

@@ -37,19 +37,15 @@ ArgumentException ConversionFailure(std::string_view from, std::string_view to) 
                              std::string(to) + "'.");
 }
 
-std::optional<std::u16string> SettingKind<std::u16string>::Accept(const ConvertedValue& value) {
-    if (const auto* text = std::get_if<std::u16string>(&value)) return *text;
-    return std::nullopt;
-}
-
 std::u16string SettingKind<double>::ValueText(double value, const platform::NumberConventions& numbers) {
     return FloatingPointText(value, numbers);
 }
 
-std::optional<double> SettingKind<double>::Accept(const ConvertedValue& value) {
+double SettingKind<double>::FromValueText(std::u16string_view text, const platform::NumberConventions& numbers) {
+    const ConvertedValue value = ConvertValueText(text, numbers);
     if (const auto* number = std::get_if<double>(&value)) return *number;
     if (const auto* integer = std::get_if<std::int32_t>(&value)) return static_cast<double>(*integer);
-    return std::nullopt;
+    throw ConversionFailure(TypeNameOf(value), kTypeName);
 }
 
 }  // namespace framework

@@ -1,9 +1,8 @@
-// A value text of the settings file as the reader converts it, and what each
-// kind of setting accepts of the result.
+// A value text of the settings file as the reader converts it, and how each
+// kind of setting takes a value text.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -29,8 +28,8 @@ std::string_view TypeNameOf(const ConvertedValue& value);
 // "Object of type '{0}' cannot be converted to type '{1}'."
 ArgumentException ConversionFailure(std::string_view from, std::string_view to);
 
-// What a kind of setting is called, how its value is written, and which
-// converted values it takes.
+// What a kind of setting is called, how its value is written, and how it
+// takes a value text of the file.
 template <class Value>
 struct SettingKind;
 
@@ -38,23 +37,21 @@ template <>
 struct SettingKind<std::u16string> {
     static constexpr std::string_view kTypeName = "std::u16string";
     static std::u16string ValueText(const std::u16string& value, const platform::NumberConventions&) { return value; }
-    // Only a text: a number or a truth value is not one.
-    static std::optional<std::u16string> Accept(const ConvertedValue& value);
+    // The value text as written: an address such as "192.168.1.20" stays an
+    // address wherever the culture's separators would make it a number.
+    static std::u16string FromValueText(std::u16string_view text, const platform::NumberConventions&) {
+        return std::u16string(text);
+    }
 };
 
 template <>
 struct SettingKind<double> {
     static constexpr std::string_view kTypeName = "double";
     static std::u16string ValueText(double value, const platform::NumberConventions& numbers);
-    // A floating-point number, or an integer as the equal floating-point number.
-    static std::optional<double> Accept(const ConvertedValue& value);
+    // The text converted in the reader's order: a floating-point number, or an
+    // integer as the equal floating-point number; a truth value or a text is
+    // the conversion failure.
+    static double FromValueText(std::u16string_view text, const platform::NumberConventions& numbers);
 };
-
-// The value as the setting takes it, or the conversion failure.
-template <class Value>
-Value AcceptAs(const ConvertedValue& value) {
-    if (std::optional<Value> accepted = SettingKind<Value>::Accept(value)) return std::move(*accepted);
-    throw ConversionFailure(TypeNameOf(value), SettingKind<Value>::kTypeName);
-}
 
 }  // namespace framework

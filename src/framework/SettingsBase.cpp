@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/Failure.h"
+#include "base/SecretMask.h"
 #include "base/Utf.h"
 #include "framework/TextFile.h"
 #include "base/WhiteSpace.h"
@@ -28,11 +31,12 @@ std::u16string Joined(std::initializer_list<std::u16string_view> parts) {
 }
 
 // The fixed beginning, two line breaks and the failure's message, captioned
-// with the failure's kind.
-void ShowFailure(const std::u16string& beginning, const std::exception& failure) {
-    platform::MessageBoxes().ShowMessage(Joined({beginning, u"\r\n\r\n", base::Utf8ToUtf16(failure.what())}),
-                                         base::Utf8ToUtf16(base::KindNameOf(failure)), platform::MessageIcon::Error,
-                                         platform::MessageOwner::None);
+// with the failure's kind; the secrets of the file hidden wherever they stand.
+void ShowFailure(const std::u16string& beginning, const std::exception& failure,
+                 const std::vector<std::u16string>& secrets = {}) {
+    const std::u16string text = Joined({beginning, u"\r\n\r\n", base::Utf8ToUtf16(failure.what())});
+    platform::MessageBoxes().ShowMessage(base::MaskSecrets(text, secrets), base::Utf8ToUtf16(base::KindNameOf(failure)),
+                                         platform::MessageIcon::Error, platform::MessageOwner::None);
 }
 
 // Value texts by key, in the order in which the keys first came.
@@ -51,29 +55,15 @@ private:
     std::unordered_map<std::u16string, std::size_t> index_;
 };
 
-// The line cut at every separator, without the empty pieces.
-std::vector<std::u16string_view> Pieces(std::u16string_view line, char16_t separator) {
-    std::vector<std::u16string_view> pieces;
-    std::size_t start = 0;
-    while (start <= line.size()) {
-        const std::size_t end = std::min(line.find(separator, start), line.size());
-        if (end > start) pieces.push_back(line.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
-
-// A key line goes into the table; a line with fewer than two pieces (no
-// separator, or nothing on one side of it) is none.
+// A key line goes into the table: the key is the text before the first
+// separator, the value everything after it (separators included, so a
+// base64 password keeps its trailing '='), each without white space at its
+// ends. A line without a separator, or with nothing after it, is none.
 void ReadLine(std::u16string_view line, char16_t separator, KeyTable& table) {
-    const std::vector<std::u16string_view> pieces = Pieces(line, separator);
-    if (pieces.size() < 2) return;
-    std::u16string value(pieces[1]);
-    for (std::size_t i = 2; i < pieces.size(); ++i) {
-        value += separator;
-        value += pieces[i];
-    }
-    table.Add(std::u16string(base::TrimWhiteSpace(pieces[0])), std::u16string(base::TrimWhiteSpace(value)));
+    const std::size_t at = line.find(separator);
+    if (at == std::u16string_view::npos || at + 1 == line.size()) return;
+    table.Add(std::u16string(base::TrimWhiteSpace(line.substr(0, at))),
+              std::u16string(base::TrimWhiteSpace(line.substr(at + 1))));
 }
 
 const SettingDeclaration* FindSetting(std::span<const SettingDeclaration> settings, std::u16string_view name) {
@@ -100,9 +90,29 @@ std::vector<Section> GroupIntoSections(std::span<const SettingDeclaration> setti
     return sections;
 }
 
+// The folder part of a path: the text before its last backslash or slash.
+std::u16string FolderOf(const std::u16string& path) {
+    const std::size_t last = path.find_last_of(u"\\/");
+    return last == std::u16string::npos ? std::u16string() : path.substr(0, last);
+}
+
 }  // namespace
 
 void SettingsBase::SaveToFile(const std::u16string& path) {
+    Save(path, [&](std::span<const std::uint8_t> bytes) { platform::Files().WriteAll(path, bytes); });
+}
+
+void SettingsBase::SaveToNewFile(const std::u16string& path) {
+    Save(path, [&](std::span<const std::uint8_t> bytes) {
+        const std::u16string folder = FolderOf(path);
+        if (!folder.empty() && platform::Files().Examine(folder) == platform::PathKind::Missing) {
+            platform::Files().CreateFolder(folder);
+        }
+        platform::Files().CreateNewFile(path, bytes);
+    });
+}
+
+void SettingsBase::Save(const std::u16string& path, const std::function<void(std::span<const std::uint8_t>)>& write) {
     if (path.empty()) return;
     const std::span<const SettingDeclaration> settings = Settings();
     if (settings.empty()) return;
@@ -119,7 +129,7 @@ void SettingsBase::SaveToFile(const std::u16string& path) {
             text += kLineEnd;
         }
         const std::string bytes = base::Utf16ToUtf8(text);
-        platform::Files().WriteAll(path, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        write({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     } catch (const std::exception& failure) {
         ShowFailure(u"Saving properties failed with message:", failure);
     }
@@ -139,12 +149,17 @@ void SettingsBase::LoadFromFile(const std::u16string& path) {
 
 void SettingsBase::LoadFromContent(std::span<const std::uint8_t> content) {
     const std::u16string text = DecodeText(content);
+    // Boxes quote lines and values of the file, which may hold a password.
+    std::vector<std::u16string> secrets;
+    for (const std::u16string_view line : SplitLines(text)) {
+        std::ranges::move(SecretsIn(line), std::back_inserter(secrets));
+    }
     KeyTable table;
     for (const std::u16string_view line : SplitLines(text)) {
         try {
             ReadLine(line, Separator, table);
         } catch (const std::exception& failure) {
-            ShowFailure(Joined({u"Parsing \"", line, u"\" failed with message:"}), failure);
+            ShowFailure(Joined({u"Parsing \"", line, u"\" failed with message:"}), failure, secrets);
         }
     }
 
@@ -154,11 +169,11 @@ void SettingsBase::LoadFromContent(std::span<const std::uint8_t> content) {
         const SettingDeclaration* setting = FindSetting(settings, key);
         if (setting == nullptr) continue;
         try {
-            setting->store(*this, ConvertValueText(value, numbers));
+            setting->store(*this, value, numbers);
         } catch (const std::exception& failure) {
             const std::u16string_view separator(&Separator, 1);
             ShowFailure(Joined({u"Setting property ", key, separator, u"\"", value, u"\" failed with message:"}),
-                        failure);
+                        failure, secrets);
         }
     }
 }

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "framework/SettingDeclaration.h"
 
@@ -19,6 +22,13 @@ public:
     // mark with CR LF line ends, creating the file or replacing its content.
     // An empty path writes nothing.
     void SaveToFile(const std::u16string& path);
+
+    // Writes the settings as SaveToFile does, but only into a new file: a file
+    // already at path, even one that appeared a moment ago, stays as it is and
+    // nothing is shown. A missing folder of the file is created first, that
+    // one folder only, as a portable editor leaves its configuration folder
+    // to the plug-ins.
+    void SaveToNewFile(const std::u16string& path);
 
     // Reads the file at path into the settings; an empty path or no file there
     // does nothing. A file that cannot be read leaves every setting as it was.
@@ -37,8 +47,16 @@ protected:
     // The class's settings in declaration order.
     virtual std::span<const SettingDeclaration> Settings() const = 0;
 
+    // What a line of the file holds that no message may show (a password in
+    // a server address, say); the reader's boxes hide it. None by default.
+    virtual std::vector<std::u16string> SecretsIn(std::u16string_view) const { return {}; }
+
     // Between key and value, for the writer and the reader.
     char16_t Separator = u'=';
+
+private:
+    // Builds the file's bytes and hands them to write; a failure of either shows the Saving box.
+    void Save(const std::u16string& path, const std::function<void(std::span<const std::uint8_t>)>& write);
 };
 
 // Only a file counts: a folder, or a path that cannot be examined, is no file.

@@ -56,6 +56,19 @@ private:
     int fd_;
 };
 
+constexpr int kWriteFlags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// Writes all bytes and closes the file; the error that stopped it, or 0.
+int WriteAndClose(Descriptor& file, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(file.Get(), bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return errno;
+        bytes = bytes.subspan(static_cast<std::size_t>(put));
+    }
+    return file.Close();
+}
+
 }  // namespace
 
 platform::PathKind PosixFileSystem::Examine(const std::u16string& path) {
@@ -93,16 +106,39 @@ void PosixFileSystem::WriteAll(const std::u16string& path, std::span<const std::
     constexpr const char* kDoing = "written";
     const std::string systemPath = SystemPathOrThrow(path, kDoing);
     // Non-blocking for the same reason as reading: a pipe without a reader is refused, not waited for.
-    constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    Descriptor file(::open(systemPath.c_str(), kFlags, 0666));
+    Descriptor file(::open(systemPath.c_str(), kWriteFlags | O_TRUNC, 0666));
     if (file.Get() < 0) throw Failure(path, kDoing, Cause(errno));
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(file.Get(), bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) throw Failure(path, kDoing, Cause(errno));
-        bytes = bytes.subspan(static_cast<std::size_t>(put));
+    if (const int error = WriteAndClose(file, bytes); error != 0) throw Failure(path, kDoing, Cause(error));
+}
+
+bool PosixFileSystem::CreateNewFile(const std::u16string& path, std::span<const std::uint8_t> bytes) {
+    constexpr const char* kDoing = "written";
+    const std::string systemPath = SystemPathOrThrow(path, kDoing);
+    // O_EXCL: whatever is there, a link included, stays untouched.
+    Descriptor file(::open(systemPath.c_str(), kWriteFlags | O_EXCL, 0666));
+    if (file.Get() < 0) {
+        const int error = errno;
+        if (error != EEXIST) throw Failure(path, kDoing, Cause(error));
+        if (Examine(path) == platform::PathKind::Directory) throw Failure(path, kDoing, Cause(EISDIR));
+        return false;
     }
-    if (const int error = file.Close(); error != 0) throw Failure(path, kDoing, Cause(error));
+    if (const int error = WriteAndClose(file, bytes); error != 0) {
+        // Ours alone, and half of it is worse than none: the next attempt writes it whole.
+        ::unlink(systemPath.c_str());
+        throw Failure(path, kDoing, Cause(error));
+    }
+    return true;
+}
+
+bool PosixFileSystem::CreateFolder(const std::u16string& path) {
+    const std::optional<std::string> systemPath = SystemPath(path);
+    const auto failure = [&](const std::string& cause) {
+        return FileError("The folder \"" + base::Utf16ToUtf8(path) + "\" could not be created: " + cause + ".");
+    };
+    if (!systemPath) throw failure("the path holds a NUL character");
+    if (::mkdir(systemPath->c_str(), 0777) == 0) return true;
+    if (errno == EEXIST) return false;
+    throw failure(Cause(errno));
 }
 
 std::u16string PosixFileSystem::AbsolutePath(const std::u16string& path) {

@@ -13,6 +13,8 @@ public:
     // Only a regular file is read.
     std::vector<std::uint8_t> ReadAll(const std::u16string& path) override;
     void WriteAll(const std::u16string& path, std::span<const std::uint8_t> bytes) override;
+    bool CreateNewFile(const std::u16string& path, std::span<const std::uint8_t> bytes) override;
+    bool CreateFolder(const std::u16string& path) override;
     std::u16string AbsolutePath(const std::u16string& path) override;
 };
 

@@ -73,8 +73,10 @@ AbsoluteUri ReadAbsoluteUri(std::string_view text) {
     if (rest.starts_with("//")) {
         rest.remove_prefix(2);
         std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-        // User information is skipped unread; the proxy address is the host and port.
-        if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+        if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+            uri.userInfo = std::string(authority.substr(0, at));
+            authority.remove_prefix(at + 1);
+        }
         ReadHostAndPort(authority, uri);
     }
     // An http address names a network location, so it needs a host.

@@ -9,8 +9,9 @@
 namespace redis {
 
 struct AbsoluteUri {
-    std::string scheme;  // lower case
-    std::string host;    // empty without an authority; an IPv6 address keeps its brackets
+    std::string scheme;    // lower case
+    std::string userInfo;  // what the authority has before its last '@', as written
+    std::string host;      // empty without an authority; an IPv6 address keeps its brackets
     std::optional<int> port;
 };
 

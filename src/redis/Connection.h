@@ -8,14 +8,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "redis/Async.h"
 #include "redis/ConnectionConfiguration.h"
 #include "redis/Endpoint.h"
+#include "redis/HttpTunnel.h"
 #include "redis/RedisErrors.h"
 #include "redis/Reply.h"
 #include "redis/Tls.h"
@@ -31,7 +34,10 @@ struct ConnectionSettings {
     int database = 0;
     ServerVersion assumedVersion{4, 0, 0, 0};  // when the server does not tell
     int keepAliveSeconds = 0;
-    std::optional<TlsSettings> tls;  // set: the stream runs TLS, never plain text
+    std::optional<TlsSettings> tls;   // set: the stream runs TLS, never plain text
+    std::optional<HttpProxy> tunnel;  // set: the stream goes through this HTTP proxy
+    // The handshake checks that the server is a primary (one a sentinel named).
+    bool confirmPrimary = false;
     // Command (upper case) -> the name to send instead; "" disables the command.
     std::map<std::string, std::string> commandRenames;
 };
@@ -49,8 +55,9 @@ class Connection {
 public:
     static constexpr int anyDatabase = -1;
 
-    // Connects and runs the handshake, all before the deadline. Throws
-    // AuthenticationFailure, or ServerConnectionError for anything else.
+    // Connects (through the tunnel, then TLS, as the settings say) and runs the
+    // handshake, all before the deadline. Throws AuthenticationFailure, TlsError,
+    // or ServerConnectionError for anything else; each message names the endpoint.
     static std::shared_ptr<Connection> Open(const ConnectionSettings& settings, TransportFactory& factory,
                                             Clock::time_point deadline);
     ~Connection();  // shuts down; pending requests fail
@@ -60,6 +67,9 @@ public:
     const Endpoint& EndPoint() const;
     ServerVersion Version() const;  // as the handshake learned it, or the assumed one
     bool IsConnected() const;
+    // Connected, and no request on it has timed out: a stalled peer is not
+    // asked anything more, not even to quit.
+    bool IsHealthy() const;
     // False for a command the configuration disabled (renamed to "").
     bool IsAvailable(std::string_view command) const;
 
@@ -82,15 +92,18 @@ public:
 
     // Ends the connection: pending requests fail, later ones fail at once.
     void Shutdown() noexcept;
+    // Shuts down and waits until the reader thread has ended (unless called
+    // on it), so that no thread of the connection runs on afterwards.
+    void ShutdownAndWait() noexcept;
 
     struct State;
 
 private:
     explicit Connection(std::shared_ptr<State> state);
-    void Handshake(const ConnectionSettings& settings, Clock::time_point deadline);
 
     std::shared_ptr<State> state_;
-    std::thread reader_;
+    std::mutex readerMutex_;
+    std::thread reader_;  // guarded by readerMutex_
 };
 
 // One request in flight, as its sender sees it.
@@ -106,7 +119,8 @@ private:
     std::shared_ptr<Data> data_;
 };
 
-// Where a waiting thread receives one request's outcome.
+// Where a thread that waits (a handshake, a test, a tool; never the UI
+// thread) receives one request's outcome.
 class ReplySlot {
 public:
     ReplySlot();
@@ -116,8 +130,7 @@ public:
     Reply Wait(PendingRequest& request, Clock::time_point deadline);
 
 private:
-    struct Shared;
-    std::shared_ptr<Shared> shared_;
+    AsyncSource<Reply> source_;
 };
 
 }  // namespace redis

@@ -77,7 +77,11 @@ void RespProtocol(Config& c, std::string_view keyword, std::string_view value) {
     c.protocol = *read;
 }
 
-void Tunnel(Config& c, std::string_view, std::string_view value) { c.tunnel = ReadTunnel(value); }
+void Tunnel(Config& c, std::string_view, std::string_view value) {
+    TunnelAddress read = ReadTunnel(value);
+    c.tunnel = std::move(read.address);
+    c.tunnelCredentials = std::move(read.credentials);
+}
 
 // Accepted for compatibility; the value is not read.
 void Ignored(Config&, std::string_view, std::string_view) {}

@@ -41,6 +41,7 @@ struct ConnectionConfiguration {
     // Any of "Ssl2", "Ssl3", "Tls", "Tls11", "Tls12", "Tls13", "None", "Default".
     std::optional<std::vector<std::string>> sslProtocols;
     std::optional<std::string> tunnel;  // normalised "http://host:port" address; empty: no proxy
+    std::string tunnelCredentials;      // "user:password" of the tunnel address; a secret for the proxy only
 
     // Command (upper case) -> the name to send instead; "" disables the command.
     std::map<std::string, std::string> commandRenames;

@@ -10,10 +10,8 @@ namespace {
 
 // Consumed bytes are moved out once they are at least this many and half the buffer.
 constexpr std::size_t compactAfter = 4096;
-// A buffer that grew this large for one big reply is given back once it is empty.
+// A buffer that grew this large (a read of many replies) is given back once it is empty.
 constexpr std::size_t keptCapacity = 1024 * 1024;
-// Aggregates reserve at most this many slots up front: the count is the peer's word.
-constexpr std::int64_t reservedElements = 16;
 
 ReplyType AggregateType(char type) {
     switch (type) {
@@ -62,32 +60,41 @@ void RespReader::Compact() {
 
 void RespReader::Fail(const std::string& what) {
     failure_ = "Protocol error: " + what;
+    building_.Take();
+    stack_.clear();
     throw ProtocolError(failure_);
 }
 
 std::optional<Reply> RespReader::Next() {
     if (!failure_.empty()) throw ProtocolError(failure_);
     for (;;) {
-        std::optional<Reply> value;
-        const Step step = bulk_ ? ReadBulkBody(value) : ReadValue(value);
-        if (step == Step::NeedMore) return std::nullopt;
-        if (step == Step::Continue) continue;
-        if (stack_.empty()) {
-            // A buffer that one large reply filled goes now, not with the
-            // next read, which may be long after its receiver has copied it on.
+        const Step step = string_ ? ReadStringBody() : ReadValue();
+        if (step == Step::NeedMore) {
             if (position_ == buffer_.size()) Compact();
-            return value;
+            return std::nullopt;
         }
-        // Hang the value into the aggregates it completes.
-        for (;;) {
+        if (step == Step::Continue) continue;
+        // A value is complete: count it in the aggregates it completes.
+        bool complete = true;
+        while (!stack_.empty()) {
             Frame& top = stack_.back();
-            top.elements.push_back(std::move(*value));
-            if (--top.remaining > 0) break;
-            Frame done = std::move(top);
+            if (--top.remaining > 0) {
+                complete = false;
+                break;
+            }
+            const Frame done = top;
             stack_.pop_back();
-            if (done.attribute) break;  // dropped: the value it annotates comes next
-            value = Reply::Aggregate(done.type, std::move(done.elements));
-            if (stack_.empty()) return value;
+            if (done.attribute) {
+                // Dropped: the value it annotates comes next.
+                building_.DropFrom(done.mark);
+                complete = false;
+                break;
+            }
+            building_.EndAggregate(done.node);
+        }
+        if (complete && !building_.Empty()) {
+            if (position_ == buffer_.size()) Compact();
+            return building_.Take();
         }
     }
 }
@@ -121,7 +128,7 @@ std::int64_t RespReader::ParseInteger(std::string_view text, const char* what) {
     return value;
 }
 
-RespReader::Step RespReader::ReadValue(std::optional<Reply>& value) {
+RespReader::Step RespReader::ReadValue() {
     const auto line = ReadLine();
     if (!line) return Step::NeedMore;
     if (line->empty()) Fail("line without a type");
@@ -129,34 +136,39 @@ RespReader::Step RespReader::ReadValue(std::optional<Reply>& value) {
     const std::string_view body = line->substr(1);
     switch (type) {
         case '+':
-            value = Reply::SimpleString(std::string(body));
+            building_.AddScalar(ReplyType::SimpleString, body);
             return Step::Value;
         case '-':
-            value = Reply::Error(std::string(body));
+            building_.AddScalar(ReplyType::Error, body);
             return Step::Value;
-        case ':':
-            value = Reply::Integer(ParseInteger(body, "integer"));
+        case ':': {
+            const std::int64_t value = ParseInteger(body, "integer");
+            char digits[24];
+            const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+            const std::string_view text(digits, static_cast<std::size_t>(end - digits));
+            building_.AddScalar(ReplyType::Integer, text, value);
             return Step::Value;
+        }
         case '_':
             if (!body.empty()) Fail("null with a body");
-            value = Reply::Nil();
+            building_.AddScalar(ReplyType::Nil, {});
             return Step::Value;
         case '#':
             if (body != "t" && body != "f") Fail("malformed boolean");
-            value = Reply::Boolean(body == "t");
+            building_.AddScalar(ReplyType::Boolean, body == "t" ? "1" : "0", body == "t" ? 1 : 0);
             return Step::Value;
         case ',': {
             double number = 0;
             const char* end = body.data() + body.size();
             const auto [stop, error] = std::from_chars(body.data(), end, number);
             if (body.empty() || error != std::errc() || stop != end) Fail("malformed double");
-            value = Reply::Double(std::string(body), number);
+            building_.AddScalar(ReplyType::Double, body);
             return Step::Value;
         }
         case '(': {
             const std::string_view digits = !body.empty() && body.front() == '-' ? body.substr(1) : body;
             if (!IsDigits(digits)) Fail("malformed big number");
-            value = Reply::BigNumber(std::string(body));
+            building_.AddScalar(ReplyType::BigNumber, body);
             return Step::Value;
         }
         case '$':
@@ -164,12 +176,16 @@ RespReader::Step RespReader::ReadValue(std::optional<Reply>& value) {
         case '=': {
             const std::int64_t length = ParseInteger(body, "length");
             if (type == '$' && length == -1) {
-                value = Reply::Nil();  // RESP2's null bulk string
+                building_.AddScalar(ReplyType::Nil, {});  // RESP2's null bulk string
                 return Step::Value;
             }
             if (length < 0 || static_cast<std::uint64_t>(length) > limits_.maxBulkLength)
                 Fail("string length " + std::to_string(length) + " out of range");
-            bulk_ = PendingBulk{type, static_cast<std::size_t>(length)};
+            if (type == '=' && length < 4) Fail("verbatim string without its format");
+            building_.StartString(type == '!' ? ReplyType::Error
+                                  : type == '=' ? ReplyType::VerbatimString
+                                                : ReplyType::BulkString);
+            string_ = PendingString{type, static_cast<std::uint64_t>(length)};
             return Step::Continue;
         }
         case '*':
@@ -177,41 +193,43 @@ RespReader::Step RespReader::ReadValue(std::optional<Reply>& value) {
         case '%':
         case '|':
         case '>':
-            return StartAggregate(type, body, value);
+            return StartAggregate(type, body);
         default:
             Fail("unknown reply type " + Hex(type));
     }
 }
 
-RespReader::Step RespReader::ReadBulkBody(std::optional<Reply>& value) {
-    const std::size_t length = bulk_->length;
-    if (Buffered() < length + 2) return Step::NeedMore;
-    const char* data = buffer_.data() + position_;
-    if (data[length] != '\r' || data[length + 1] != '\n') Fail("string not ended by CR LF");
-    std::string bytes(data, length);
-    position_ += length + 2;
-    const char type = bulk_->type;
-    bulk_.reset();
-    switch (type) {
-        case '!':
-            value = Reply::Error(std::move(bytes));
-            break;
-        case '=':
-            // Three letters of format and a colon ("txt:") come before the text.
-            if (bytes.size() < 4 || bytes[3] != ':') Fail("verbatim string without its format");
-            value = Reply::VerbatimString(bytes.substr(4));
-            break;
-        default:
-            value = Reply::BulkString(std::move(bytes));
-            break;
+// Moves the body's bytes into the reply as they come, then checks its CR LF.
+RespReader::Step RespReader::ReadStringBody() {
+    PendingString& pending = *string_;
+    if (pending.remaining > 0) {
+        const std::size_t available = Buffered();
+        const std::size_t taken = static_cast<std::size_t>(std::min<std::uint64_t>(available, pending.remaining));
+        if (taken > 0) {
+            pending.remaining -= taken;
+            building_.Append(std::string_view(buffer_.data() + position_, taken), pending.remaining);
+            position_ += taken;
+        }
+        if (pending.remaining > 0) return Step::NeedMore;
+    }
+    if (Buffered() < 2) return Step::NeedMore;
+    if (buffer_[position_] != '\r' || buffer_[position_ + 1] != '\n') Fail("string not ended by CR LF");
+    position_ += 2;
+    const char type = pending.type;
+    string_.reset();
+    if (type == '=') {
+        // Three letters of format and a colon ("txt:") come before the text.
+        const std::string_view text = building_.StringSoFar();
+        if (text.size() < 4 || text[3] != ':') Fail("verbatim string without its format");
+        building_.EndString(4);
     }
     return Step::Value;
 }
 
-RespReader::Step RespReader::StartAggregate(char type, std::string_view count, std::optional<Reply>& value) {
+RespReader::Step RespReader::StartAggregate(char type, std::string_view count) {
     const std::int64_t n = ParseInteger(count, "element count");
     if (type == '*' && n == -1) {
-        value = Reply::Nil();  // RESP2's null array
+        building_.AddScalar(ReplyType::Nil, {});  // RESP2's null array
         return Step::Value;
     }
     if (n < 0 || n > limits_.maxElements) Fail("element count " + std::to_string(n) + " out of range");
@@ -219,14 +237,18 @@ RespReader::Step RespReader::StartAggregate(char type, std::string_view count, s
         Fail("aggregates nested deeper than " + std::to_string(limits_.maxDepth));
     const bool attribute = type == '|';
     const std::int64_t remaining = type == '%' || attribute ? 2 * n : n;
+    if (attribute) {
+        if (remaining == 0) return Step::Continue;
+        stack_.push_back(Frame{true, 0, building_.Position(), remaining});
+        return Step::Continue;
+    }
+    // Nothing is reserved for the claimed elements: each takes its node when it comes.
+    const std::size_t node = building_.StartAggregate(AggregateType(type), static_cast<std::uint64_t>(remaining));
     if (remaining == 0) {
-        if (attribute) return Step::Continue;
-        value = Reply::Aggregate(AggregateType(type), {});
+        building_.EndAggregate(node);
         return Step::Value;
     }
-    Frame frame{AggregateType(type), attribute, remaining, {}};
-    frame.elements.reserve(static_cast<std::size_t>(std::min(remaining, reservedElements)));
-    stack_.push_back(std::move(frame));
+    stack_.push_back(Frame{false, node, {}, remaining});
     return Step::Continue;
 }
 

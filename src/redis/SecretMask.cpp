@@ -1,14 +1,16 @@
 #include "redis/SecretMask.h"
 
+#include <algorithm>
+
+#include "base/SecretMask.h"
+#include "base/Utf.h"
 #include "redis/LetterCase.h"
 #include "redis/WhiteSpace.h"
 
 namespace redis {
 namespace {
 
-constexpr std::string_view kMask = "*****";
-
-// Where the user-info of an address can begin: after "scheme://", after the
+// Where the user info of an address can begin: after "scheme://", after the
 // "http:" spelling of a tunnel, else at the start.
 std::size_t UserInfoStart(std::string_view address) {
     if (const std::size_t slashes = address.find("://"); slashes != std::string_view::npos) {
@@ -18,42 +20,73 @@ std::size_t UserInfoStart(std::string_view address) {
     return address.starts_with("http:") ? 5 : 0;
 }
 
-// One comma-separated piece, masked when it is a password or tunnel option.
-// Keywords are matched ignoring case in both cases: a tunnel keyword typed
-// in the wrong case is refused, but its value is no less a secret.
-std::string MaskPiece(std::string_view piece) {
-    const std::size_t equals = piece.find('=');
-    if (equals == std::string_view::npos) return std::string(piece);
-    const std::string_view keyword = StripWhiteSpace(piece.substr(0, equals));
-    const std::string_view raw = piece.substr(equals + 1);
-    if (EqualIgnoringAsciiCase(keyword, "password")) return std::string(piece.substr(0, equals + 1)).append(kMask);
-    if (!EqualIgnoringAsciiCase(keyword, "tunnel")) return std::string(piece);
-    const std::string_view value = StripWhiteSpace(raw);
-    const std::size_t lead = static_cast<std::size_t>(value.data() - raw.data());
-    return std::string(piece.substr(0, equals + 1 + lead))
-        .append(MaskUserInfo(value))
-        .append(raw.substr(lead + value.size()));
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "%41" as "A"; a '%' without two hex digits after it stays as it is.
+std::string PercentDecoded(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
+void Add(std::vector<std::string>& secrets, std::string_view secret) {
+    if (secret.empty()) return;
+    secrets.emplace_back(secret);
+    if (std::string decoded = PercentDecoded(secret); decoded != secret) secrets.push_back(std::move(decoded));
+}
+
+void AddUserInfo(std::vector<std::string>& secrets, std::string_view address) {
+    const std::size_t at = address.rfind('@');
+    const std::size_t start = UserInfoStart(address);
+    if (at == std::string_view::npos || at < start) return;
+    Add(secrets, address.substr(start, at - start));
 }
 
 }  // namespace
 
-std::string MaskUserInfo(std::string_view address) {
-    const std::size_t at = address.rfind('@');
-    const std::size_t start = UserInfoStart(address);
-    if (at == std::string_view::npos || at < start) return std::string(address);
-    return std::string(address.substr(0, start)).append(kMask).append(address.substr(at));
+std::vector<std::string> SecretsOf(std::string_view addressText) {
+    std::vector<std::string> secrets;
+    for (std::size_t start = 0; start <= addressText.size();) {
+        const std::size_t comma = std::min(addressText.find(',', start), addressText.size());
+        const std::string_view piece = addressText.substr(start, comma - start);
+        start = comma + 1;
+        // An option as the reader sees one: a keyword of at least one character before the first '='.
+        const std::size_t equals = piece.find('=');
+        if (equals == std::string_view::npos || equals == 0) continue;
+        const std::string_view keyword = StripWhiteSpace(piece.substr(0, equals));
+        const std::string_view value = StripWhiteSpace(piece.substr(equals + 1));
+        if (EqualIgnoringAsciiCase(keyword, "password")) Add(secrets, value);
+        if (EqualIgnoringAsciiCase(keyword, "tunnel")) AddUserInfo(secrets, value);
+    }
+    return secrets;
 }
 
-std::string MaskSecrets(std::string_view addressText) {
-    std::string masked;
-    masked.reserve(addressText.size());
-    for (std::size_t start = 0;;) {
-        const std::size_t comma = addressText.find(',', start);
-        masked += MaskPiece(addressText.substr(start, comma - start));
-        if (comma == std::string_view::npos) return masked;
-        masked += ',';
-        start = comma + 1;
-    }
+std::vector<std::u16string> SecretsOf(std::u16string_view addressText) {
+    std::vector<std::u16string> secrets;
+    for (const std::string& secret : SecretsOf(base::Utf16ToUtf8(addressText)))
+        secrets.push_back(base::Utf8ToUtf16(secret));
+    return secrets;
+}
+
+std::string MaskSecrets(std::string_view addressText) { return base::MaskSecrets(addressText, SecretsOf(addressText)); }
+
+std::string MaskUserInfo(std::string_view address) {
+    std::vector<std::string> secrets;
+    AddUserInfo(secrets, address);
+    return base::MaskSecrets(address, secrets);
 }
 
 }  // namespace redis

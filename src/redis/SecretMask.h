@@ -1,19 +1,26 @@
-// Secrets hidden from messages that echo what the user typed: every message
-// that quotes an address text or a tunnel address goes through here.
+// Which parts of an address text are secrets, for the one masking function
+// (base/SecretMask.h) that keeps them out of every message.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace redis {
 
-// The address text with the value of every password option replaced by
-// "*****" and the user-info part of every tunnel address masked; everything
-// else byte for byte.
+// The secrets an address text holds: the value of every password option, and
+// the user info ("user:password") of every tunnel address, each also
+// percent-decoded where that reads differently. Keywords match
+// ignoring case: a keyword typed in the wrong case is refused, but its value
+// is no less a secret.
+std::vector<std::string> SecretsOf(std::string_view addressText);
+// The same in UTF-16, for texts the user sees.
+std::vector<std::u16string> SecretsOf(std::u16string_view addressText);
+
+// The address text with its own secrets masked: for messages that quote it.
 std::string MaskSecrets(std::string_view addressText);
 
-// The address with what precedes its last '@' (after "scheme://" or the
-// "http:" spelling) replaced by "*****": user name and password alike.
+// A tunnel address with its user info masked.
 std::string MaskUserInfo(std::string_view address);
 
 }  // namespace redis

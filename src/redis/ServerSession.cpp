@@ -5,6 +5,7 @@
 #include "redis/RedisErrors.h"
 #include "redis/SecretMask.h"
 #include "redis/SessionCore.h"
+#include "redis/WhiteSpace.h"
 
 namespace redis {
 
@@ -13,31 +14,40 @@ namespace {
 // The proxies in front of many servers offer neither server commands nor databases.
 bool IsMultiplexingProxy(ProxyKind kind) { return kind != ProxyKind::None; }
 
-// Sends one key command whose reply completes an Async through the session's
-// executor; read turns an ordinary reply into the result (or throws).
+// Sends one command whose reply completes an Async through the session's
+// executor; read turns an ordinary reply into the result (or throws a
+// ServerConnectionError). An error reply fails it with ServerReplyError.
+template <class T, class Read>
+Async<T> SendCommand(const std::shared_ptr<SessionCore>& core, const std::shared_ptr<Connection>& connection,
+                     int database, std::string_view command, std::vector<std::string> arguments,
+                     std::chrono::milliseconds timeout, std::string request, Read read) {
+    AsyncSource<T> source(core->CompletionExecutor());
+    Async<T> result(source);
+    connection->Send(command, std::move(arguments), database, timeout,
+                     [source, read, request = std::move(request)](std::exception_ptr failure, Reply reply) mutable {
+                         if (!failure && reply.IsError())
+                             failure = std::make_exception_ptr(ServerReplyError(std::move(reply).Text()));
+                         if (failure) {
+                             source.SetError(std::move(failure));
+                             return;
+                         }
+                         try {
+                             source.SetValue(read(std::move(reply), request));
+                         } catch (const ServerConnectionError&) {
+                             source.SetError(std::current_exception());
+                         }
+                     });
+    return result;
+}
+
+// A command about one key, on any connection of the session; a key without a
+// name is refused before anything is sent.
 template <class T, class Read>
 Async<T> SendKeyCommand(const std::shared_ptr<SessionCore>& core, int database, const char* command,
                         const std::optional<Bytes>& key, Read read) {
     if (!key) throw ArgumentError("A null key is not valid in this context");
-    AsyncSource<T> source(core->CompletionExecutor());
-    Async<T> result(source);
-    auto connection = core->AnyConnection(command);
-    connection->Send(
-        command, {*key}, database, core->AsyncTimeout(),
-        [source, read, request = std::string(command) + " " + *key](std::exception_ptr failure, Reply reply) mutable {
-            if (!failure && reply.IsError())
-                failure = std::make_exception_ptr(ServerReplyError(std::move(reply).Text()));
-            if (failure) {
-                source.SetError(std::move(failure));
-                return;
-            }
-            try {
-                source.SetValue(read(std::move(reply), request));
-            } catch (const ServerConnectionError&) {
-                source.SetError(std::current_exception());
-            }
-        });
-    return result;
+    return SendCommand<T>(core, core->AnyConnection(command), database, command, {*key}, core->AsyncTimeout(),
+                          std::string(command) + " " + *key, std::move(read));
 }
 
 ServerConnectionError Unexpected(const std::string& request, const Reply& reply) {
@@ -49,6 +59,13 @@ ServerConnectionError Unexpected(const std::string& request, const Reply& reply)
 Server::Server(std::shared_ptr<SessionCore> core, std::size_t index) : core_(std::move(core)), index_(index) {}
 
 const Endpoint& Server::EndPoint() const { return core_->Endpoints()[index_]; }
+
+Async<Reply> Server::ExecuteAsync(std::string_view command, const std::vector<Bytes>& arguments) {
+    return SendCommand<Reply>(core_, core_->ConnectionOf(index_, command),
+                              core_->Configuration().EffectiveDefaultDatabase(), command, arguments,
+                              core_->SyncTimeout(), std::string(command),
+                              [](Reply reply, const std::string&) { return reply; });
+}
 
 Reply Server::Execute(std::string_view command, const std::vector<Bytes>& arguments) {
     auto connection = core_->ConnectionOf(index_, command);
@@ -86,15 +103,23 @@ ServerSession::ServerSession(std::shared_ptr<SessionCore> core) : core_(std::mov
 ServerSession::~ServerSession() { Close(); }
 
 Server ServerSession::SelectServer(std::string_view addressText) {
-    const auto endpoint = ParseEndpoint(addressText);  // the whole text, untrimmed, and no default port
-    if (!endpoint)
-        throw ConfigurationError("The specified host and port could not be parsed: " + MaskSecrets(addressText));
+    const auto unparsable = [&] {
+        return ConfigurationError("The specified host and port could not be parsed: " + MaskSecrets(addressText));
+    };
+    // The text names a server as the address box does: read as a configuration.
+    if (StripWhiteSpace(addressText).empty()) throw unparsable();
+    const ConnectionConfiguration named = ConnectionConfiguration::Parse(addressText);
+    const bool sameService = core_->ThroughSentinels() && named.serviceName == core_->Configuration().serviceName;
+    if (!sameService && named.endpoints.size() != 1) throw unparsable();
     const ProxyKind proxy = core_->Configuration().EffectiveProxy();
     if (IsMultiplexingProxy(proxy))
         throw ConfigurationError("The server API is not available via " + std::string(ProxyKindName(proxy)));
+    // The sentinels named the service's primary: the session's one server.
+    if (sameService) return Server(core_, 0);
+    const Endpoint endpoint = SessionCore::WithDefaultPort(named, named.endpoints.front());
     const auto& endpoints = core_->Endpoints();
     for (std::size_t i = 0; i < endpoints.size(); ++i)
-        if (endpoints[i] == *endpoint) return Server(core_, i);
+        if (endpoints[i] == endpoint) return Server(core_, i);
     throw ConfigurationError("The specified endpoint is not defined");
 }
 
@@ -107,6 +132,8 @@ Database ServerSession::DefaultDatabase() {
 }
 
 void ServerSession::Close() noexcept { core_->Close(); }
+
+void ServerSession::Abandon() noexcept { core_->Abandon(); }
 
 Async<std::shared_ptr<ServerSession>> OpenServerSession(std::string_view addressText, Executor executor) {
     ConnectionConfiguration configuration = ConnectionConfiguration::Parse(addressText);

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <future>
+#include <optional>
 
 #include "platform/Service.h"
+#include "redis/Sentinel.h"
+#include "redis/SessionSettings.h"
 
 namespace redis {
 
@@ -12,33 +15,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
-ConnectionSettings SettingsFor(const ConnectionConfiguration& configuration, const Endpoint& endpoint) {
-    ConnectionSettings settings;
-    settings.endpoint = endpoint;
-    // An empty value in the text means none, not an empty credential or name.
-    const auto given = [](const std::optional<std::string>& value) {
-        return value && !value->empty() ? value : std::nullopt;
-    };
-    settings.password = given(configuration.password);
-    if (settings.password) settings.user = given(configuration.user);
-    settings.clientName = given(configuration.name);
-    settings.resp3 = configuration.protocol == Protocol::Resp3;
-    // A proxy in front of many servers has no databases to switch to.
-    settings.database =
-        configuration.EffectiveProxy() == ProxyKind::None ? configuration.EffectiveDefaultDatabase() : 0;
-    if (configuration.version) settings.assumedVersion = *configuration.version;
-    settings.keepAliveSeconds = configuration.keepAlive.value_or(0);
-    settings.commandRenames = configuration.commandRenames;
-    if (configuration.ssl.value_or(false)) {
-        TlsSettings tls;
-        tls.serverName = configuration.sslHost && !configuration.sslHost->empty() ? *configuration.sslHost
-                                                                                   : endpoint.host;
-        tls.protocols = configuration.sslProtocols.value_or(std::vector<std::string>{});
-        tls.checkRevocation = configuration.checkCertificateRevocation.value_or(true);
-        settings.tls = std::move(tls);
-    }
-    return settings;
-}
+// Attempts after a failed one wait a little longer each time, so that many
+// attempts (connectRetry) neither hammer the server nor outlast the connect time-out.
+constexpr milliseconds firstPause(20), longestPause(1000);
 
 std::string Trimmed(std::string text) {
     const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
@@ -47,96 +26,177 @@ std::string Trimmed(std::string text) {
     return text;
 }
 
-// The inner working that a later version of the client will have; until then
-// a configuration that needs it does not connect at all.
-void RefuseUnsupported(const ConnectionConfiguration& configuration) {
-    if (configuration.serviceName)
-        throw ServerConnectionError("Sentinel connections (serviceName) are not supported by this client");
-    if (configuration.tunnel && !configuration.tunnel->empty())
-        throw ServerConnectionError("HTTP tunnels (tunnel) are not supported by this client");
+// Why the attempts failed: the last authentication failure (credentials the
+// server refused, or TLS that did not verify) and the last error of all.
+class ConnectFailures {
+public:
+    void Record(const std::exception_ptr& failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const AuthenticationFailure& e) {
+            authentication_ = e.Inner();  // the server's own words
+            last_ = e.what();
+        } catch (const TlsError& e) {
+            authentication_ = failure;
+            last_ = e.what();
+        } catch (const std::exception& e) {
+            last_ = e.what();
+        }
+    }
+
+    // An authentication failure with its kind and message (and its inner
+    // error's, for TLS) when there was one, else the retry hint; then the last
+    // error, unless that is the failure just quoted.
+    std::string Message() const {
+        std::string message = "It was not possible to connect to the redis server(s).";
+        std::string quoted;
+        if (authentication_) {
+            message +=
+                " There was an authentication failure; check that passwords (or client certificates) are "
+                "configured correctly: ";
+            try {
+                std::rethrow_exception(authentication_);
+            } catch (const std::exception& e) {
+                quoted = e.what();
+                message.append("(").append(base::KindNameOf(e)).append(") ").append(quoted);
+                const auto* tls = dynamic_cast<const TlsError*>(&e);
+                if (tls != nullptr && tls->Inner()) {
+                    try {
+                        std::rethrow_exception(tls->Inner());
+                    } catch (const std::exception& inner) {
+                        message.append(" (Inner - ").append(base::KindNameOf(inner)).append(") ").append(inner.what());
+                    }
+                }
+            }
+        } else {
+            message +=
+                " Connecting is not possible right now; with abortConnect=false the client would go on retrying "
+                "until it can connect.";
+        }
+        if (!last_.empty() && last_ != quoted) message.append(" ").append(Trimmed(last_));
+        return message;
+    }
+
+private:
+    std::exception_ptr authentication_;
+    std::string last_;
+};
+
+// The servers one attempt left usable, with their endpoints.
+struct Servers {
+    std::vector<Endpoint> endpoints;
+    std::vector<std::shared_ptr<Connection>> connections;  // one per endpoint; null: none
+};
+
+// Every endpoint at once, so that one that never answers holds up no other;
+// the first on the calling thread, so that one endpoint needs no thread at all.
+std::optional<Servers> ConnectDirectly(const ConnectionConfiguration& configuration,
+                                       const std::vector<Endpoint>& endpoints, TransportFactory& factory,
+                                       Clock::time_point deadline, ConnectFailures& failures) {
+    const auto open = [&](const Endpoint& endpoint) {
+        return Connection::Open(SettingsFor(configuration, endpoint), factory, deadline);
+    };
+    std::vector<std::future<std::shared_ptr<Connection>>> others;
+    for (std::size_t i = 1; i < endpoints.size(); ++i)
+        others.push_back(std::async(std::launch::async, open, std::cref(endpoints[i])));
+    Servers servers{endpoints, std::vector<std::shared_ptr<Connection>>(endpoints.size())};
+    bool usable = false;
+    for (std::size_t i = 0; i < endpoints.size(); ++i) {
+        try {
+            servers.connections[i] = i == 0 ? open(endpoints[0]) : others[i - 1].get();
+            usable = true;
+        } catch (...) {
+            failures.Record(std::current_exception());
+        }
+    }
+    if (!usable) return std::nullopt;
+    return servers;
 }
 
-// Why the connect failed: an authentication failure with its kind and message
-// when there was one, else the retry hint; then the last attempt's error.
-std::string ConnectFailureMessage(const std::exception_ptr& authentication, const std::string& lastError) {
-    std::string message = "It was not possible to connect to the redis server(s).";
-    if (authentication) {
-        message +=
-            " There was an authentication failure; check that passwords (or client certificates) are "
-            "configured correctly: (";
-        try {
-            std::rethrow_exception(authentication);
-        } catch (const std::exception& e) {
-            message.append(base::KindNameOf(e)).append(") ").append(e.what());
-        }
-    } else {
-        message +=
-            " Connecting is not possible right now; with abortConnect=false the client would go on retrying "
-            "until it can connect.";
+// The configuration's endpoints with their default ports; ConfigurationError when two are then equal.
+std::vector<Endpoint> EndpointsToConnect(const ConnectionConfiguration& configuration) {
+    std::vector<Endpoint> endpoints = configuration.endpoints;
+    for (auto& endpoint : endpoints) endpoint = SessionCore::WithDefaultPort(configuration, endpoint);
+    for (std::size_t i = 0; i < endpoints.size(); ++i)
+        for (std::size_t j = i + 1; j < endpoints.size(); ++j)
+            if (endpoints[i] == endpoints[j]) throw ConfigurationError("EndPoints must be unique");
+    return endpoints;
+}
+
+// The session's one server is the primary that the sentinels name.
+std::optional<Servers> ConnectThroughSentinels(const ConnectionConfiguration& configuration,
+                                               const std::vector<Endpoint>& sentinels, TransportFactory& factory,
+                                               Clock::time_point deadline, ConnectFailures& failures) {
+    try {
+        Primary primary = ConnectToPrimary(configuration, sentinels, factory, deadline);
+        return Servers{{primary.endpoint}, {std::move(primary.connection)}};
+    } catch (...) {
+        failures.Record(std::current_exception());
+        return std::nullopt;
     }
-    if (!lastError.empty()) message.append(" ").append(Trimmed(lastError));
-    return message;
 }
 
 }  // namespace
 
-SessionCore::SessionCore(ConnectionConfiguration configuration, Executor executor, std::vector<Endpoint> endpoints)
+SessionCore::SessionCore(ConnectionConfiguration configuration, Executor executor, std::vector<Endpoint> endpoints,
+                         std::vector<std::shared_ptr<Connection>> connections)
     : configuration_(std::move(configuration)),
       executor_(std::move(executor)),
       syncTimeout_(configuration_.EffectiveSyncTimeoutMs()),
       asyncTimeout_(configuration_.EffectiveAsyncTimeoutMs()),
       endpoints_(std::move(endpoints)),
-      connections_(endpoints_.size()) {}
+      connections_(std::move(connections)) {
+    connections_.resize(endpoints_.size());
+}
 
 SessionCore::~SessionCore() { Close(); }
 
-std::shared_ptr<SessionCore> SessionCore::Connect(const ConnectionConfiguration& configuration, Executor executor) {
-    std::vector<Endpoint> endpoints = configuration.endpoints;
+Endpoint SessionCore::WithDefaultPort(const ConnectionConfiguration& configuration, Endpoint endpoint) {
     // A local socket has no port: it keeps 0, so that its own text selects it.
-    for (auto& endpoint : endpoints)
-        if (endpoint.port == 0 && endpoint.kind != EndpointKind::Socket) endpoint.port = configuration.DefaultPort();
-    for (std::size_t i = 0; i < endpoints.size(); ++i)
-        for (std::size_t j = i + 1; j < endpoints.size(); ++j)
-            if (endpoints[i] == endpoints[j]) throw ConfigurationError("EndPoints must be unique");
-    RefuseUnsupported(configuration);
+    if (endpoint.port == 0 && endpoint.kind != EndpointKind::Socket) endpoint.port = configuration.DefaultPort();
+    return endpoint;
+}
+
+bool SessionCore::ThroughSentinels() const { return IsSentinelConfiguration(configuration_); }
+
+bool SessionCore::IsSentinelConfiguration(const ConnectionConfiguration& configuration) {
+    return configuration.serviceName && !configuration.serviceName->empty();
+}
+
+std::shared_ptr<SessionCore> SessionCore::Connect(const ConnectionConfiguration& configuration, Executor executor) {
+    const std::vector<Endpoint> endpoints = EndpointsToConnect(configuration);
     TransportFactory& factory = platform::Service<TransportFactory>::Get();
 
-    auto core = std::make_shared<SessionCore>(configuration, std::move(executor), endpoints);
-    // One clock for every attempt: the connect time-out bounds them all.
+    // One clock for every attempt: the connect time-out bounds them all,
+    // pauses included. The attempts run one after the other on this thread.
     const auto deadline = Clock::now() + milliseconds(configuration.EffectiveConnectTimeoutMs());
     const int attempts = std::max(1, configuration.EffectiveConnectRetry());
-    std::exception_ptr authentication;
-    std::string lastError;
-    bool usable = false;
-    for (int attempt = 0; attempt < attempts && !usable; ++attempt) {
-        std::vector<std::future<std::shared_ptr<Connection>>> opening;
-        for (const auto& endpoint : endpoints) {
-            opening.push_back(std::async(std::launch::async, [&configuration, &factory, &endpoint, deadline] {
-                return Connection::Open(SettingsFor(configuration, endpoint), factory, deadline);
-            }));
-        }
-        for (std::size_t i = 0; i < endpoints.size(); ++i) {
-            try {
-                core->connections_[i] = opening[i].get();
-                usable = true;
-            } catch (const AuthenticationFailure& e) {
-                authentication = e.Inner();
-                lastError = e.what();
-            } catch (const std::exception& e) {
-                lastError = e.what();
-            }
-        }
+    const bool sentinels = IsSentinelConfiguration(configuration);
+    ConnectFailures failures;
+    std::optional<Servers> servers;
+    milliseconds pause = firstPause;
+    for (int attempt = 1;; ++attempt) {
+        servers = sentinels ? ConnectThroughSentinels(configuration, endpoints, factory, deadline, failures)
+                            : ConnectDirectly(configuration, endpoints, factory, deadline, failures);
+        if (servers || attempt >= attempts || Clock::now() >= deadline) break;
+        std::this_thread::sleep_until(std::min(deadline, Clock::now() + pause));
         if (Clock::now() >= deadline) break;
+        pause = std::min(pause * 2, longestPause);
     }
-    if (!usable) throw ServerConnectionError(ConnectFailureMessage(authentication, lastError));
+    if (!servers) throw ServerConnectionError(failures.Message());
+
+    auto core = std::make_shared<SessionCore>(configuration, std::move(executor), std::move(servers->endpoints),
+                                              std::move(servers->connections));
     // The check holds the core until Close stops it, which the session's
     // owner always reaches (ServerSession closes on destruction).
+    std::lock_guard lock(core->mutex_);
     core->checker_ = std::thread([core] { core->CheckOverdue(); });
+    core->checkerId_ = core->checker_.get_id();
     return core;
 }
 
 void SessionCore::CheckOverdue() {
-    const auto period = std::clamp(asyncTimeout_ / 10, milliseconds(10), milliseconds(1000));
+    const auto period = std::clamp(std::min(asyncTimeout_, syncTimeout_) / 10, milliseconds(10), milliseconds(1000));
     std::unique_lock lock(mutex_);
     while (!stop_.wait_for(lock, period, [&] { return closed_; })) {
         auto connections = connections_;
@@ -147,6 +207,15 @@ void SessionCore::CheckOverdue() {
         connections.clear();
         lock.lock();
     }
+    // Closed: the connections sent QUIT go once it is answered, or at the deadline.
+    stop_.wait_until(lock, quitDeadline_, [&] { return quitsOutstanding_ == 0; });
+    std::vector<std::shared_ptr<Connection>> quitting = std::move(quitting_);
+    lock.unlock();
+    for (const auto& connection : quitting) connection->Shutdown();
+    quitting.clear();
+    lock.lock();
+    checkerEnded_ = true;
+    checkerEnd_.notify_all();
 }
 
 std::shared_ptr<Connection> SessionCore::ConnectionOf(std::size_t server, std::string_view command) const {
@@ -180,40 +249,78 @@ void SessionCore::Close() noexcept {
             std::lock_guard lock(mutex_);
             if (closed_) return;
             closed_ = true;
-            connections = connections_;
-            std::fill(connections_.begin(), connections_.end(), nullptr);
+            connections.swap(connections_);
+            connections_.resize(connections.size());
             checker = std::move(checker_);
+            quitDeadline_ = Clock::now() + syncTimeout_;
+        }
+        // The check ends by itself once the connections have gone; it holds
+        // the core until then. Without it nothing would end a QUIT's wait.
+        const bool checking = checker.joinable();
+        if (checking) checker.detach();
+        std::vector<std::shared_ptr<Connection>> quitting;
+        for (auto& connection : connections) {
+            if (!connection) continue;
+            if (!checking || !connection->IsHealthy() || !connection->IsAvailable("QUIT")) {
+                // Failed or stalled: nothing more is asked of it.
+                connection->Shutdown();
+                continue;
+            }
+            quitting.push_back(connection);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            quitsOutstanding_ = quitting.size();
+            quitting_ = quitting;
+        }
+        for (const auto& connection : quitting) {
+            // The reply, a failure or the deadline: whichever comes first lets the connection go.
+            connection->Send("QUIT", {}, Connection::anyDatabase, syncTimeout_,
+                             [weak = weak_from_this(), connection = std::weak_ptr<Connection>(connection)](
+                                 std::exception_ptr, Reply) {
+                                 if (const auto ended = connection.lock()) ended->Shutdown();
+                                 if (const auto core = weak.lock()) core->QuitEnded();
+                             });
         }
         stop_.notify_all();
-        if (checker.joinable()) {
-            // A continuation run inline by the check may close the session itself.
-            if (checker.get_id() == std::this_thread::get_id()) {
-                checker.detach();
-            } else {
-                checker.join();
-            }
-        }
-        // QUIT on every established connection, all waited for together.
-        const auto deadline = Clock::now() + syncTimeout_;
-        std::vector<std::pair<ReplySlot, std::shared_ptr<PendingRequest>>> quits;
-        for (const auto& connection : connections) {
-            if (!connection || !connection->IsConnected() || !connection->IsAvailable("QUIT")) continue;
-            ReplySlot slot;
-            auto request = connection->Send("QUIT", {}, Connection::anyDatabase, syncTimeout_, slot.Completer());
-            quits.emplace_back(std::move(slot), std::move(request));
-        }
-        for (auto& [slot, request] : quits) {
-            try {
-                slot.Wait(*request, deadline);
-            } catch (const std::exception&) {
-                // Closing goes on whatever the servers answer.
-            }
-        }
-        for (const auto& connection : connections)
-            if (connection) connection->Shutdown();
     } catch (...) {
         // Closing never fails its caller.
     }
+}
+
+void SessionCore::Abandon() noexcept {
+    try {
+        std::vector<std::shared_ptr<Connection>> connections;
+        std::thread checker;
+        {
+            std::lock_guard lock(mutex_);
+            connections.swap(connections_);
+            connections_.resize(connections.size());
+            connections.insert(connections.end(), quitting_.begin(), quitting_.end());
+            quitting_.clear();
+            quitsOutstanding_ = 0;
+            closed_ = true;
+            checker = std::move(checker_);
+        }
+        if (checker.joinable()) checker.detach();
+        stop_.notify_all();
+        for (const auto& connection : connections)
+            if (connection) connection->ShutdownAndWait();
+        // The check ends as soon as it wakes; wait for it unless this is it.
+        std::unique_lock lock(mutex_);
+        if (checkerId_ == std::thread::id() || checkerId_ == std::this_thread::get_id()) return;
+        checkerEnd_.wait(lock, [&] { return checkerEnded_; });
+    } catch (...) {
+        // Abandoning never fails its caller.
+    }
+}
+
+void SessionCore::QuitEnded() {
+    {
+        std::lock_guard lock(mutex_);
+        if (quitsOutstanding_ > 0) --quitsOutstanding_;
+    }
+    stop_.notify_all();
 }
 
 }  // namespace redis

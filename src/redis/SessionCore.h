@@ -16,11 +16,13 @@
 
 namespace redis {
 
-class SessionCore {
+class SessionCore : public std::enable_shared_from_this<SessionCore> {
 public:
     // Connects to the configuration's endpoints (at least one) as it says:
-    // default ports, attempts, one clock bounded by the connect time-out.
-    // Throws ConfigurationError or ServerConnectionError.
+    // default ports, attempts one after the other with a growing pause, one
+    // clock bounded by the connect time-out; with serviceName, to the primary
+    // that the endpoints (sentinels) name. Throws ConfigurationError or
+    // ServerConnectionError.
     static std::shared_ptr<SessionCore> Connect(const ConnectionConfiguration& configuration, Executor executor);
     ~SessionCore();
 
@@ -29,19 +31,34 @@ public:
     std::chrono::milliseconds SyncTimeout() const { return syncTimeout_; }
     std::chrono::milliseconds AsyncTimeout() const { return asyncTimeout_; }
 
-    // The servers, keyed by their endpoints with the default ports filled in.
+    // The servers, keyed by their endpoints with the default ports filled in;
+    // through sentinels, the one primary they named.
     const std::vector<Endpoint>& Endpoints() const { return endpoints_; }
+    bool ThroughSentinels() const;
     // The connection of one server, or of the first usable one. Throws
     // ServerConnectionError when there is none (or the session is closed).
     std::shared_ptr<Connection> ConnectionOf(std::size_t server, std::string_view command) const;
     std::shared_ptr<Connection> AnyConnection(std::string_view command) const;
 
+    // Marks the session closed and returns at once: healthy connections are
+    // sent QUIT, and the periodic check lets them go once every QUIT is
+    // answered or the synchronous time-out has passed; the others go at once.
     void Close() noexcept;
+    // Ends the session at once, without QUIT, and waits until none of its
+    // threads runs any more: for when the plug-in itself is going away.
+    void Abandon() noexcept;
 
-    SessionCore(ConnectionConfiguration configuration, Executor executor, std::vector<Endpoint> endpoints);
+    // The port of an endpoint written without one, as the session fills it in.
+    static Endpoint WithDefaultPort(const ConnectionConfiguration& configuration, Endpoint endpoint);
+    // With a service name the endpoints are sentinels.
+    static bool IsSentinelConfiguration(const ConnectionConfiguration& configuration);
+
+    SessionCore(ConnectionConfiguration configuration, Executor executor, std::vector<Endpoint> endpoints,
+                std::vector<std::shared_ptr<Connection>> connections);
 
 private:
     void CheckOverdue();
+    void QuitEnded();
 
     const ConnectionConfiguration configuration_;
     const Executor executor_;
@@ -51,8 +68,14 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Connection>> connections_;  // one per endpoint; null: none; guarded
     bool closed_ = false;                                   // guarded
+    std::vector<std::shared_ptr<Connection>> quitting_;     // sent QUIT at Close; guarded
+    std::size_t quitsOutstanding_ = 0;                      // guarded
+    Clock::time_point quitDeadline_;                        // guarded
     std::condition_variable stop_;
     std::thread checker_;
+    std::thread::id checkerId_;  // guarded
+    bool checkerEnded_ = false;  // guarded
+    std::condition_variable checkerEnd_;
 };
 
 }  // namespace redis

@@ -1,7 +1,5 @@
 #include "shell/EntryPoints.h"
 
-#include <exception>
-
 #include "framework/FailureReport.h"
 #include "framework/MenuTable.h"
 #include "framework/PluginState.h"
@@ -14,12 +12,10 @@ namespace {
 // reported and goes no further.
 template <class Work>
 void Guarded(Work work) noexcept {
-    try {
+    framework::Guarded(&framework::ReportFailure, [&] {
         Main::EnsureInitialized();
         work();
-    } catch (...) {
-        framework::ReportFailure(std::current_exception());
-    }
+    });
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "shell/IniFile.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "framework/Editor.h"
 #include "framework/PathJoin.h"
+#include "redis/SecretMask.h"
 #include "shell/PluginName.h"
 
 namespace shell {
@@ -28,7 +31,9 @@ std::u16string SettingsFileName() {
 }  // namespace
 
 IniFile::IniFile() : fileName_(SettingsFileName()) {
-    if (!framework::IsExistingFile(FilePath())) SaveToFile(FilePath());
+    // Only into a new file: one that the user (or another editor) put there
+    // since the test is never replaced.
+    if (!framework::IsExistingFile(FilePath())) SaveToNewFile(FilePath());
 }
 
 std::u16string IniFile::FilePath() const {
@@ -38,5 +43,12 @@ std::u16string IniFile::FilePath() const {
 bool IniFile::OpenInEditor() const { return framework::editor::OpenDocument(FilePath()); }
 
 std::span<const framework::SettingDeclaration> IniFile::Settings() const { return kSettings; }
+
+std::vector<std::u16string> IniFile::SecretsIn(std::u16string_view line) const {
+    std::vector<std::u16string> secrets = redis::SecretsOf(line);
+    if (const std::size_t separator = line.find(Separator); separator != std::u16string_view::npos)
+        std::ranges::move(redis::SecretsOf(line.substr(separator + 1)), std::back_inserter(secrets));
+    return secrets;
+}
 
 }  // namespace shell

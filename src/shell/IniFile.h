@@ -5,6 +5,8 @@
 
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "framework/SettingsBase.h"
 
@@ -12,8 +14,9 @@ namespace shell {
 
 class IniFile : public framework::SettingsBase {
 public:
-    // The defaults; writes the default file when there is no file at FilePath.
-    // Never reads the file: LoadFromFile does.
+    // The defaults; writes the default file when there is no file at FilePath
+    // (and its folder, when only that is missing). Never reads the file:
+    // LoadFromFile does.
     IniFile();
 
     const std::u16string& RedisDefaultServer() const noexcept { return redisDefaultServer_; }
@@ -31,6 +34,8 @@ public:
 
 protected:
     std::span<const framework::SettingDeclaration> Settings() const override;
+    // The secrets of a server address, in a key line's value or anywhere in the line.
+    std::vector<std::u16string> SecretsIn(std::u16string_view line) const override;
 
 private:
     std::u16string redisDefaultServer_;

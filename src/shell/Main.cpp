@@ -59,6 +59,10 @@ void Main::OnShutdown() {
 }
 
 void Main::ShowDialogCommand() {
+    // The construction may show a settings box, and boxes have no owner, so
+    // the menu still works meanwhile: a second panel would be built and the
+    // first registration left with a destroyed window.
+    if (buildingPanel_) return;
     if (BrowserWindow) {
         // Visible as the panel's own window says, whoever hid it.
         if (BrowserWindow->Visible()) {
@@ -68,10 +72,16 @@ void Main::ShowDialogCommand() {
         }
         return;
     }
-    // A construction that fails leaves BrowserWindow empty (the failure is
-    // reported by the menu command's guard), so the next use builds it again.
-    auto panel = std::make_unique<browser::Form1>(BrowserDialogId, DisplayName + u".dll", nullptr);
-    BrowserWindow = std::move(panel);
+    buildingPanel_ = true;
+    const struct Built {
+        bool& building;
+        ~Built() { building = false; }
+    } built{buildingPanel_};
+    // Registered under the library's own file name, by which the editor
+    // restores the docked panel at its next start. A construction that fails
+    // leaves BrowserWindow empty (the failure is reported by the menu
+    // command's guard), so the next use builds it again.
+    BrowserWindow = std::make_unique<browser::Form1>(BrowserDialogId, framework::ModuleFileName(), nullptr);
 }
 
 }  // namespace shell

@@ -28,7 +28,8 @@ public:
     void OnShutdown();
 
     // First use: builds the key browser panel, which docks itself shown.
-    // Later uses hide it when its window is visible and show it otherwise.
+    // Later uses hide it when its window is visible and show it otherwise;
+    // a use while the panel is being built does nothing.
     void ShowDialogCommand();
 
     // The key browser panel, once its construction has completed; kept (even
@@ -37,6 +38,8 @@ public:
 
 private:
     static void InitializeStatics();
+
+    bool buildingPanel_ = false;
 };
 
 }  // namespace shell

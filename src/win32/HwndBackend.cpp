@@ -17,9 +17,7 @@ const UiFont& HwndBackend::Font() {
 }
 
 std::unique_ptr<toolkit::FormPeer> HwndBackend::CreateFormPeer(toolkit::Form& form) {
-    // The first window of the UI thread; asynchronous completions come back to it.
-    dispatcher_.AttachToCurrentThread();
-    return CreateFormWindow(form, Font());
+    return CreateFormWindow(form, Font(), dispatcher_);
 }
 
 std::unique_ptr<toolkit::GridPeer> HwndBackend::CreateGridPeer(toolkit::DataGrid& grid, toolkit::ControlPeer& parent) {

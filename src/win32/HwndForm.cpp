@@ -4,6 +4,7 @@
 #include "toolkit/Message.h"
 #include "win32/HwndPeers.h"
 #include "win32/NativeWindow.h"
+#include "win32/UiDispatcherWindow.h"
 #include "win32/UiFont.h"
 
 namespace win32 {
@@ -24,7 +25,8 @@ SIZE WindowSizeFor(toolkit::Size client, DWORD style, DWORD exStyle) {
 
 class FormWindow : public WindowPeer<toolkit::FormPeer> {
 public:
-    FormWindow(toolkit::Form& form, const UiFont& font) : WindowPeer(form), form_(form) {
+    FormWindow(toolkit::Form& form, const UiFont& font, UiDispatcherWindow& dispatcher)
+        : WindowPeer(form), dispatcher_(dispatcher), form_(form) {
         const SIZE size = WindowSizeFor(form.ClientSize(), kFormStyle, kFormExStyle);
         Create(form, kFormClass, kFormStyle, kFormExStyle, nullptr, font, true, size.cx, size.cy);
         if (form.Visible()) ShowWindow(Hwnd(), SW_SHOWNA);
@@ -127,6 +129,8 @@ private:
         return WindowPeer::WindowProc(message, wParam, lParam);
     }
 
+    // Before the window: asynchronous completions come back to this thread.
+    UiDispatcherWindow::Attachment dispatcher_;
     toolkit::Form& form_;
     bool modal_ = false;
     bool closed_ = false;
@@ -182,8 +186,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<toolkit::FormPeer> CreateFormWindow(toolkit::Form& form, const UiFont& font) {
-    return std::make_unique<FormWindow>(form, font);
+std::unique_ptr<toolkit::FormPeer> CreateFormWindow(toolkit::Form& form, const UiFont& font,
+                                                    UiDispatcherWindow& dispatcher) {
+    return std::make_unique<FormWindow>(form, font, dispatcher);
 }
 
 std::unique_ptr<toolkit::ControlPeer> CreateContainerWindow(toolkit::Control& control, HWND parent,

@@ -111,6 +111,7 @@ protected:
             case LVN_GETDISPINFOW: {
                 auto& item = reinterpret_cast<NMLVDISPINFOW*>(lParam)->item;
                 if ((item.mask & LVIF_TEXT) && item.cchTextMax > 0) {
+                    item.pszText[0] = L'\0';  // what the cell shows should its text fail to be made
                     const std::u16string text = CellText(item.iItem, item.iSubItem);
                     const auto length = std::min<std::size_t>(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
                     std::copy_n(text.data(), length, reinterpret_cast<char16_t*>(item.pszText));

@@ -14,7 +14,11 @@ namespace win32 {
 
 class UiFont;
 
-std::unique_ptr<toolkit::FormPeer> CreateFormWindow(toolkit::Form& form, const UiFont& font);
+class UiDispatcherWindow;
+
+// A form keeps the dispatcher's window on its thread while it lives.
+std::unique_ptr<toolkit::FormPeer> CreateFormWindow(toolkit::Form& form, const UiFont& font,
+                                                    UiDispatcherWindow& dispatcher);
 // Table layout panels and group boxes.
 std::unique_ptr<toolkit::ControlPeer> CreateContainerWindow(toolkit::Control& control, HWND parent,
                                                             const UiFont& font);

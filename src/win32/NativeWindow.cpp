@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "framework/FailureReport.h"
 #include "win32/UiFont.h"
 #include "win32/VisualStyles.h"
 
@@ -31,7 +32,13 @@ ATOM Register(const wchar_t* name, UINT style, HBRUSH background, WNDPROC proc) 
     return atom;
 }
 
+constexpr const wchar_t* kOwnClasses[] = {kFormClass, kContainerClass, kLinkClass};
+
 }  // namespace
+
+void NativeWindow::UnregisterClasses() noexcept {
+    for (const wchar_t* name : kOwnClasses) UnregisterClassW(name, ThisModule());
+}
 
 void NativeWindow::RegisterClasses() {
     static const bool registered = [] {
@@ -92,7 +99,13 @@ LRESULT NativeWindow::Default(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT NativeWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND window = hwnd_;
-    const LRESULT result = dispatching_ ? WindowProc(message, wParam, lParam) : Default(message, wParam, lParam);
+    // Every message of every toolkit window (a child's notifications and the
+    // timers included) comes through here: a failure of its handling is
+    // reported and the message gets the default handling instead.
+    const LRESULT result = framework::Guarded(
+        &framework::ReportFailureOnce,
+        [&] { return dispatching_ ? WindowProc(message, wParam, lParam) : Default(message, wParam, lParam); },
+        [&] { return Default(message, wParam, lParam); });
     if (message == WM_NCDESTROY) {
         RemovePropW(window, kWindowObject);
         if (!ownClass_) RemoveWindowSubclass(window, &SubclassProc, kSubclassId);

@@ -34,6 +34,11 @@ public:
     // window object; false when it has none or does not handle it.
     static bool Reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+    // The toolkit's own classes, unregistered as the module goes: a class
+    // outlives its module otherwise, with a window procedure in freed code.
+    // A class that still has windows stays.
+    static void UnregisterClasses() noexcept;
+
 protected:
     // A window of one of the toolkit's classes (ownClass) or a system control.
     void Create(toolkit::Control& control, const wchar_t* className, DWORD style, DWORD exStyle, HWND parent,

@@ -6,6 +6,7 @@
 #include "win32/HwndBackend.h"
 #include "win32/LocalHeap.h"
 #include "win32/MessageBoxDialogs.h"
+#include "win32/NativeWindow.h"
 #include "win32/NlsCulture.h"
 #include "win32/SchannelTls.h"
 #include "win32/UiDispatcherWindow.h"
@@ -16,6 +17,14 @@
 #include "win32/WindowsVersionInfo.h"
 
 namespace win32 {
+namespace {
+
+UiDispatcherWindow& DispatcherWindow() {
+    static UiDispatcherWindow dispatcher;
+    return dispatcher;
+}
+
+}  // namespace
 
 void InstallServices() noexcept {
     static LocalHeap heap;
@@ -37,14 +46,18 @@ void InstallServices() noexcept {
     platform::Service<redis::TransportFactory>::Install(&transports);
     platform::Service<redis::TlsProvider>::Install(&tls);
     // Neither creates a window here: the first form does, on the UI thread.
-    static UiDispatcherWindow dispatcher;
-    static HwndBackend toolkitBackend(dispatcher);
-    platform::Service<toolkit::Dispatcher>::Install(&dispatcher);
+    static HwndBackend toolkitBackend(DispatcherWindow());
+    platform::Service<toolkit::Dispatcher>::Install(&DispatcherWindow());
     platform::Service<toolkit::Backend>::Install(&toolkitBackend);
     framework::EditorGateway::Install([](host::Hwnd window, std::uint32_t message, host::WParam wParam,
                                          host::LParam lParam) -> host::LResult {
         return SendMessageW(static_cast<HWND>(window), message, wParam, lParam);
     });
+}
+
+void ReleaseServices() noexcept {
+    DispatcherWindow().Release();
+    NativeWindow::UnregisterClasses();
 }
 
 }  // namespace win32

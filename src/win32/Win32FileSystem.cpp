@@ -46,8 +46,9 @@ public:
     Handle& operator=(const Handle&) = delete;
     HANDLE Get() const { return handle_; }
     bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    // Closes now; false when closing failed.
+    // Closes now (once); false when closing failed.
     bool Close() {
+        if (!Valid()) return true;
         const BOOL closed = CloseHandle(handle_);
         handle_ = INVALID_HANDLE_VALUE;
         return closed != FALSE;
@@ -58,6 +59,17 @@ private:
 };
 
 constexpr DWORD kChunk = 1u << 20;
+
+// Writes all bytes and closes the file; the error that stopped it, or ERROR_SUCCESS.
+DWORD WriteAndClose(Handle& file, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const DWORD portion = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kChunk));
+        DWORD put = 0;
+        if (!WriteFile(file.Get(), bytes.data(), portion, &put, nullptr)) return GetLastError();
+        bytes = bytes.subspan(put);
+    }
+    return file.Close() ? ERROR_SUCCESS : GetLastError();
+}
 
 }  // namespace
 
@@ -96,15 +108,41 @@ void Win32FileSystem::WriteAll(const std::u16string& path, std::span<const std::
     Handle file(CreateFileW(Wide(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                             nullptr));
     if (!file.Valid()) throw Failure(path, kDoing, Cause(GetLastError()));
-    while (!bytes.empty()) {
-        const DWORD portion = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kChunk));
-        DWORD put = 0;
-        if (!WriteFile(file.Get(), bytes.data(), portion, &put, nullptr)) {
-            throw Failure(path, kDoing, Cause(GetLastError()));
-        }
-        bytes = bytes.subspan(put);
+    if (const DWORD error = WriteAndClose(file, bytes); error != ERROR_SUCCESS) {
+        throw Failure(path, kDoing, Cause(error));
     }
-    if (!file.Close()) throw Failure(path, kDoing, Cause(GetLastError()));
+}
+
+bool Win32FileSystem::CreateNewFile(const std::u16string& path, std::span<const std::uint8_t> bytes) {
+    constexpr const char* kDoing = "written";
+    if (HoldsNul(path)) throw Failure(path, kDoing, "the path holds a NUL character");
+    Handle file(
+        CreateFileW(Wide(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) throw Failure(path, kDoing, Cause(error));
+        // What replacing a folder would say.
+        if (Examine(path) == platform::PathKind::Directory) throw Failure(path, kDoing, Cause(ERROR_ACCESS_DENIED));
+        return false;
+    }
+    if (const DWORD error = WriteAndClose(file, bytes); error != ERROR_SUCCESS) {
+        // Ours alone, and half of it is worse than none: the next attempt writes it whole.
+        file.Close();
+        DeleteFileW(Wide(path));
+        throw Failure(path, kDoing, Cause(error));
+    }
+    return true;
+}
+
+bool Win32FileSystem::CreateFolder(const std::u16string& path) {
+    const auto failure = [&](const std::string& cause) {
+        return FileError("The folder \"" + base::Utf16ToUtf8(path) + "\" could not be created: " + cause + ".");
+    };
+    if (HoldsNul(path)) throw failure("the path holds a NUL character");
+    if (CreateDirectoryW(Wide(path), nullptr)) return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS) return false;
+    throw failure(Cause(error));
 }
 
 std::u16string Win32FileSystem::AbsolutePath(const std::u16string& path) {

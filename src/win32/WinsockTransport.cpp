@@ -13,6 +13,7 @@
 #include <memory>
 #include <mstcpip.h>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -26,9 +27,8 @@ namespace {
 using redis::Clock;
 using redis::ServerConnectionError;
 
-// How long the reader waits in one go before it looks at its stop flag: the
-// bound on how late a shut-down stream's reader notices, wherever shutdown does
-// not wake a waiting select by itself.
+// How long a receive with a deadline (a handshake's) waits in one go before it
+// looks at its stop flag.
 constexpr long readSliceMs = 100;
 
 std::string ErrorText(int error) {
@@ -93,8 +93,11 @@ private:
 
 class WinsockTransport final : public redis::Transport {
 public:
-    explicit WinsockTransport(SOCKET socket) : socket_(socket) {}
-    ~WinsockTransport() override { ::closesocket(socket_); }
+    explicit WinsockTransport(SOCKET socket) : socket_(socket), received_(::WSACreateEvent()) {}
+    ~WinsockTransport() override {
+        ::closesocket(socket_);
+        if (received_ != WSA_INVALID_EVENT) ::WSACloseEvent(received_);
+    }
 
     void Send(std::string_view bytes, Clock::time_point deadline) override {
         while (!bytes.empty()) {
@@ -113,14 +116,15 @@ public:
 
     using redis::Transport::Receive;
     std::size_t Receive(char* buffer, std::size_t capacity, Clock::time_point deadline) override {
+        if (deadline == NoDeadline() && received_ != WSA_INVALID_EVENT) {
+            if (const auto received = ReceiveWaiting(buffer, capacity)) return *received;
+        }
         const int size = static_cast<int>(std::min<std::size_t>(capacity, INT_MAX));
         for (;;) {
-            // Replies come after a wait far more often than not: wait first.
             if (stopped_) return 0;
             const long slice = deadline == NoDeadline() ? readSliceMs : std::min(readSliceMs, MillisecondsUntil(deadline));
             if (!Wait(socket_, false, slice)) {
-                if (deadline != NoDeadline() && Clock::now() >= deadline)
-                    throw redis::ServerTimeoutError("the server did not answer in time");
+                if (Clock::now() >= deadline) throw redis::ServerTimeoutError("the server did not answer in time");
                 continue;
             }
             const int received = ::recv(socket_, buffer, size, 0);
@@ -134,15 +138,46 @@ public:
     void Shutdown() noexcept override {
         stopped_ = true;
         ::shutdown(socket_, SD_BOTH);
+        // A receive under way ends with the shutdown; cancelling it as well
+        // makes sure wherever shutdown alone would not.
+        ::CancelIoEx(reinterpret_cast<HANDLE>(socket_), nullptr);
     }
 
 private:
+    // The reader's wait: one overlapped receive, completed by the bytes (or by
+    // Shutdown), with no select before it. Under Wine this is the cheapest of
+    // the ways to wait (bench/windows/WineFloor.cpp measures them).
+    // nullopt where the socket takes no overlapped receive: the caller waits otherwise.
+    std::optional<std::size_t> ReceiveWaiting(char* buffer, std::size_t capacity) {
+        if (stopped_) return 0;
+        WSABUF slice{static_cast<ULONG>(std::min<std::size_t>(capacity, ULONG_MAX)), buffer};
+        WSAOVERLAPPED overlapped{};
+        overlapped.hEvent = received_;
+        DWORD received = 0;
+        DWORD flags = 0;
+        if (::WSARecv(socket_, &slice, 1, &received, &flags, &overlapped, nullptr) != 0) {
+            const int error = ::WSAGetLastError();
+            if (error == WSAEWOULDBLOCK) return std::nullopt;
+            if (error != WSA_IO_PENDING) {
+                if (stopped_) return 0;
+                throw ServerConnectionError(ErrorText(error));
+            }
+            if (!::WSAGetOverlappedResult(socket_, &overlapped, &received, TRUE, &flags)) {
+                const int failed = ::WSAGetLastError();
+                if (stopped_) return 0;
+                throw ServerConnectionError(ErrorText(failed));
+            }
+        }
+        return std::size_t{received};
+    }
+
     SOCKET socket_;
+    WSAEVENT received_;  // one for the life of the stream, reused by every receive
     std::atomic<bool> stopped_{false};
 };
 
 SOCKET OpenSocket(int family, int protocol) {
-    const SOCKET socket = ::WSASocketW(family, SOCK_STREAM, protocol, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+    const SOCKET socket = ::WSASocketW(family, SOCK_STREAM, protocol, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT | WSA_FLAG_OVERLAPPED);
     if (socket == INVALID_SOCKET) {
         const int error = ::WSAGetLastError();
         if (family == AF_UNIX && (error == WSAEAFNOSUPPORT || error == WSAEPROTONOSUPPORT || error == WSAEINVAL))

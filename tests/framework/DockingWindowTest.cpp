@@ -39,7 +39,7 @@ struct CountedComponent : toolkit::Component {
 class TestPanel : public framework::DockingWindow {
 public:
     explicit TestPanel(const framework::DockingOptions& options = {u"Corvane", {}, host::DWS_DF_CONT_RIGHT},
-                       host::Hicon icon = nullptr, const std::u16string& moduleName = u"Redis.dll")
+                       host::Hicon icon = nullptr, const std::u16string& moduleName = u"Corvane.dll")
         : DockingWindow(0, moduleName, icon, options) {
         outer.Add(text, 0, 0);
         outer.Add(button, 1, 0);
@@ -154,12 +154,12 @@ TEST_F(DockingWindowTest, ConstructionAddsTheDialogRegistersTheRecordAndChecksTh
     EXPECT_EQ(record.uMask, 0x10000000u);
     EXPECT_EQ(record.hIconTab, nullptr);
     EXPECT_EQ(record.pszAddInfo, nullptr);
-    EXPECT_EQ(registration->moduleName, u"Redis.dll");
+    EXPECT_EQ(registration->moduleName, u"Corvane.dll");
     // Floating rectangle, previous container and the padding before the module name: all zero.
     for (std::size_t i = 40; i < 64; ++i) EXPECT_EQ(registration->bytes[i], 0) << i;
     // Each string in a block of its own, with its terminator.
     EXPECT_EQ(heap.SizeOf(record.pszName), 8 * sizeof(char16_t));
-    EXPECT_EQ(heap.SizeOf(record.pszModuleName), 10 * sizeof(char16_t));
+    EXPECT_EQ(heap.SizeOf(record.pszModuleName), 12 * sizeof(char16_t));
     EXPECT_EQ(heap.LiveBlocks(), 3u);
 }
 

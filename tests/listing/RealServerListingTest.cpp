@@ -143,17 +143,21 @@ TEST_F(RealServer, AnEmptyDatabaseLeavesAnEmptyTableAndLoadAsItWas) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(RealServer, TextsThatAreNotOneEndpointWithItsPortFailOnceTheSessionIsOpen) {
+TEST_F(RealServer, TextsThatDoNotNameOneServerFailOnceTheSessionIsOpen) {
     server.Command({"SET", "k", "v"});
-    const std::string port = std::to_string(server.Port());
+    // The second endpoint has no server: the session opens on the first alone.
+    const std::string servers =
+        "127.0.0.1:" + std::to_string(server.Port()) + ",127.0.0.1:" + std::to_string(ClosedPort());
     struct Case {
         std::string address;
         std::string message;
     };
     const Case cases[] = {
-        {"127.0.0.1:" + port + ",name=corvane",
-         "ConfigurationError: The specified host and port could not be parsed: 127.0.0.1:" + port + ",name=corvane"},
-        {" 127.0.0.1:" + port, "ConfigurationError: The specified endpoint is not defined"},
+        {servers + ",name=corvane",
+         "ConfigurationError: The specified host and port could not be parsed: " + servers + ",name=corvane"},
+        // An empty password is no password (the session sends none), so there is nothing to mask.
+        {servers + ",password=",
+         "ConfigurationError: The specified host and port could not be parsed: " + servers + ",password="},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
@@ -245,7 +249,7 @@ TEST_F(RealServer, AFailureOutsideTheHandlersStaysInThePanel) {
     dialogs.onShow = [](const fakes::ShownMessage&) { throw std::runtime_error("the box cannot open"); };
     // The box of the empty address, and the box of a failed listing.
     EXPECT_NO_THROW(PressConnect(u""));
-    EXPECT_NO_THROW(PressConnect(Address() + u",name=x"));
+    EXPECT_NO_THROW(PressConnect(Address() + u"," + Loopback(ClosedPort())));
     RunUntil([&] { return escaped.size() == 2; });
     EXPECT_EQ(escaped, (std::vector<std::string>{"the box cannot open", "the box cannot open"}));
     EXPECT_EQ(Calls("quit"), 1u);

@@ -139,8 +139,8 @@ TEST_F(Scripted, SizesTakeTheCulturesDecimalSeparator) {
     EXPECT_EQ(Column(Form1::Size), (std::vector<std::u16string>{u"1,50 KB"}));
 }
 
-// The tenth key's question is never answered: MEMORY USAGE waits on the UI
-// thread, PEXPIRETIME is awaited; either way the client gives up after 30 s.
+// The tenth key's question is never answered: MEMORY USAGE and PEXPIRETIME
+// are both awaited; either way the client gives up after 30 s.
 class TimeOut : public Scripted, public testing::WithParamInterface<std::string> {};
 
 TEST_P(TimeOut, AtTheTenthKeyLeavesTheNineRowsBeforeAndEnablesLoadAfterTheBox) {
@@ -149,17 +149,18 @@ TEST_P(TimeOut, AtTheTenthKeyLeavesTheNineRowsBeforeAndEnablesLoadAfterTheBox) {
         if (Asks(r, GetParam(), "k10")) return Action::Stall();
         return std::nullopt;
     }));
-    std::size_t quitsWhileShown = 0;
+    bool closedWhileShown = false;
     bool loadWhileShown = true;
     dialogs.onShow = [&](const fakes::ShownMessage&) {
-        quitsWhileShown = server.Requests("QUIT").size();
+        closedWhileShown = server.WaitForConnectionsEnded(1);
         loadWhileShown = panel->BtnLoadKey.Enabled();
     };
     ConnectAndFinish(server);
     EXPECT_EQ(TheMessage(), browser::kTimeoutText);
     EXPECT_EQ(Column(Form1::Key), Texts(Numbered("k", 9)));
-    EXPECT_EQ(quitsWhileShown, 1u);  // the session is closed before the box
-    EXPECT_FALSE(loadWhileShown);    // and Load comes after it
+    EXPECT_TRUE(closedWhileShown);  // the session is closed before the box
+    EXPECT_TRUE(server.Requests("QUIT").empty());  // a connection that timed out is not asked to quit
+    EXPECT_FALSE(loadWhileShown);                   // and Load comes after the box
     EXPECT_TRUE(panel->BtnLoadKey.Enabled());
     EXPECT_EQ(SizesAskedFor(server), Numbered("k", 10));
 }
@@ -183,11 +184,11 @@ TEST_F(Scripted, AnErrorReplyAtTheFirstKeyShowsItsFullTextAndAddsNoRow) {
             if (AsciiUpperCase(r[0]) == c.command) return Action::Send(c.reply);
             return std::nullopt;
         }));
-        std::size_t quitsWhileShown = 0;
-        dialogs.onShow = [&](const fakes::ShownMessage&) { quitsWhileShown = server.Requests("QUIT").size(); };
+        bool quitWhileShown = false;
+        dialogs.onShow = [&](const fakes::ShownMessage&) { quitWhileShown = server.WaitForRequests("QUIT", 1); };
         ConnectAndFinish(server);
         EXPECT_EQ(TheMessage(), c.message);
-        EXPECT_EQ(quitsWhileShown, 1u);
+        EXPECT_TRUE(quitWhileShown);
         EXPECT_EQ(Table().RowCount(), 0u);
         EXPECT_FALSE(panel->BtnLoadKey.Enabled());
         EXPECT_EQ(SizesAskedFor(server), (std::vector<std::string>{"a"}));
@@ -204,7 +205,7 @@ TEST_F(Scripted, AnExpiryReplyOfTheWrongFormIsAConnectionFailure) {
               kConnectionLeadIn + u"ServerConnectionError: Unexpected response to PEXPIRETIME b: SimpleString: OK");
     EXPECT_EQ(Column(Form1::Key), (std::vector<std::u16string>{u"a"}));
     EXPECT_TRUE(panel->BtnLoadKey.Enabled());
-    EXPECT_EQ(server.Requests("QUIT").size(), 1u);
+    EXPECT_TRUE(server.WaitForRequests("QUIT", 1));
 }
 
 TEST_F(Scripted, AConnectionLostMidListingKeepsTheRowsBefore) {
@@ -279,6 +280,172 @@ TEST_F(Scripted, ASecondPressSupersedesTheListingThatWaits) {
         EXPECT_EQ(SizesAskedFor(first), c.sizesAsked);
         EXPECT_TRUE(dialogs.shown.empty());
         EXPECT_TRUE(panel->BtnLoadKey.Enabled());
+    }
+}
+
+}  // namespace
+}  // namespace listing_test
+
+namespace listing_test {
+namespace {
+
+// A SCAN reply: the next cursor and a page of keys.
+std::string Page(const std::string& cursor, const std::vector<std::string>& keys) {
+    std::vector<std::string> encoded;
+    for (const std::string& key : keys) encoded.push_back(Bulk(key));
+    return ArrayOf({Bulk(cursor), ArrayOf(encoded)});
+}
+
+// The requests from the first SCAN on.
+std::vector<Request> FromTheEnumeration(const ScriptedServer& server) {
+    std::vector<Request> requests = server.Requests();
+    const auto scan = std::find_if(requests.begin(), requests.end(),
+                                   [](const Request& r) { return AsciiUpperCase(r[0]) == "SCAN"; });
+    return std::vector<Request>(scan, requests.end());
+}
+
+TEST_F(Scripted, TheServerReceivesThePagesThenTwoRequestsPerKeyEachAfterThePreviousAnswer) {
+    const std::map<std::string, std::string> pages = {{"0", Page("7", {"b", "a"})}, {"7", Page("0", {"c"})}};
+    ScriptedServer server(KeysServer({}, [&](const Request& r) -> std::optional<Action> {
+        if (AsciiUpperCase(r[0]) == "SCAN") return Action::Send(pages.at(r.at(1)));
+        return std::nullopt;
+    }));
+    PressConnect(Loopback(server.Port()));
+    RunUntil([&] { return server.WaitForConnectionsEnded(1, std::chrono::milliseconds(0)); });
+    EXPECT_EQ(FromTheEnumeration(server), (std::vector<Request>{
+                                              {"SCAN", "0", "COUNT", "250"},
+                                              {"SCAN", "7", "COUNT", "250"},
+                                              {"MEMORY", "USAGE", "a"},
+                                              {"PEXPIRETIME", "a"},
+                                              {"MEMORY", "USAGE", "b"},
+                                              {"PEXPIRETIME", "b"},
+                                              {"MEMORY", "USAGE", "c"},
+                                              {"PEXPIRETIME", "c"},
+                                              {"QUIT"},
+                                          }));
+    // Nothing of the listing was batched or pipelined: each request came after
+    // the answer before it (the handshake sends its INFO and PING together).
+    EXPECT_EQ(server.RequestsAhead(), std::vector<Request>{Request{"PING"}});
+    EXPECT_EQ(Column(Form1::Key), (std::vector<std::u16string>{u"a", u"b", u"c"}));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// The first server answers every SCAN with the same page and a next cursor:
+// its scan never ends.
+Script EndlessScan(std::string page) {
+    return [page = std::move(page)](const Request& r) -> std::optional<Action> {
+        if (AsciiUpperCase(r[0]) == "SCAN") return Action::Send(page);
+        return std::nullopt;
+    };
+}
+
+TEST_F(Scripted, AScanThatNeverEndsStopsAtTheListingsBoundWithItsOwnMessage) {
+    // Four keys of 4 MiB a page: the bound is reached in a few dozen pages.
+    const std::string big(4u << 20, 'k');
+    ScriptedServer server(EndlessScan(Page("1", {big + "1", big + "2", big + "3", big + "4"})));
+    ConnectAndFinish(server);
+    const std::u16string text = TheMessage();
+    EXPECT_TRUE(text.starts_with(u"ListingLimitError: The server sent more keys than one listing can hold (512 MiB, "))
+        << base::Utf16ToUtf8(text);
+    EXPECT_EQ(Table().RowCount(), 0u);  // rows come only after the whole enumeration
+    EXPECT_FALSE(panel->BtnLoadKey.Enabled());
+    EXPECT_TRUE(server.WaitForRequests("QUIT", 1));
+    // The bound, not the server, ended the scan: 512 MiB of 16 MiB pages.
+    EXPECT_EQ(server.Requests("SCAN").size(), 33u);
+    EXPECT_TRUE(server.Requests("MEMORY").empty());
+}
+
+TEST_F(Scripted, ANewPressEndsAScanThatNeverEnds) {
+    ScriptedServer endless(EndlessScan(Page("1", {"x", "y"})));
+    ScriptedServer second(KeysServer({"b1"}));
+    PressConnect(Loopback(endless.Port()));
+    RunUntil([&] { return endless.Requests("SCAN").size() >= 5; });
+    PressConnect(Loopback(second.Port()));
+    RunUntil([&] { return endless.WaitForConnectionsEnded(1, std::chrono::milliseconds(0)) &&
+                          second.WaitForConnectionsEnded(1, std::chrono::milliseconds(0)); });
+    ui.Queue().RunPending();
+    const std::size_t scans = endless.Requests("SCAN").size();
+    EXPECT_EQ(endless.Requests("QUIT").size(), 1u);
+    EXPECT_EQ(endless.Requests().back(), Request{"QUIT"});  // the superseded run asked nothing after it resumed
+    EXPECT_LE(scans, 7u);
+    EXPECT_EQ(Column(Form1::Key), (std::vector<std::u16string>{u"b1"}));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(Scripted, APageElementThatIsNotABulkStringIsAProtocolFailure) {
+    struct Case {
+        const char* name;
+        std::string element;
+        std::u16string described;
+    };
+    const Case cases[] = {
+        {"integer", Integer(5), u"Integer: 5"},
+        {"error", ErrorText("ERR not a key"), u"Error: ERR not a key"},
+        {"nested array", ArrayOf({Bulk("a")}), u"Array: 1 element"},
+        {"nil", redis::testing::nilBulk, u"Nil"},
+        {"simple string", "+k\r\n", u"SimpleString: k"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server(KeysServer({}, [&](const Request& r) -> std::optional<Action> {
+            if (AsciiUpperCase(r[0]) == "SCAN") return Action::Send(ArrayOf({Bulk("0"), ArrayOf({Bulk("a"), c.element})}));
+            return std::nullopt;
+        }));
+        ConnectAndFinish(server);
+        EXPECT_EQ(TheMessage(), kConnectionLeadIn +
+                                    u"ProtocolError: Protocol error: element 2 of the keys in reply to SCAN 0 COUNT "
+                                    u"250 is not a key but " +
+                                    c.described);
+        EXPECT_EQ(Table().RowCount(), 0u);
+        EXPECT_TRUE(server.Requests("MEMORY").empty());
+    }
+}
+
+TEST_F(Scripted, ARunThatOutlivesThePanelClosesItsSessionAndTouchesNothing) {
+    struct Case {
+        const char* waitingFor;
+        std::string command;
+        std::string argument;  // the gated request's first argument
+    };
+    const Case cases[] = {
+        {"the session", "INFO", "server"},
+        {"a page of a scan that never ends", "SCAN", "1"},
+        {"a size", "MEMORY", "USAGE"},
+        {"an expiry time", "PEXPIRETIME", "a02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waitingFor);
+        panel = std::make_unique<browser::Form1>(0, u"Redis.dll", nullptr);
+        Gate gate;
+        std::atomic<int> gated = 0;
+        ScriptedServer server(KeysServer(Numbered("a", 3), [&](const Request& r) -> std::optional<Action> {
+            const std::string command = AsciiUpperCase(r[0]);
+            if (command == "SCAN" && c.command == "SCAN") {
+                if (r[1] == c.argument && gated++ == 2) gate.Wait();
+                return Action::Send(Page("1", {"x"}));
+            }
+            if (command == c.command && r.size() > 1 && r[1] == c.argument && gated++ == 0) gate.Wait();
+            return std::nullopt;
+        }));
+        PressConnect(Loopback(server.Port()));
+        RunUntil([&] { return gate.Reached(); });
+        const std::size_t asked = server.Requests().size();
+        panel.reset();
+        gate.Open();
+        RunUntil([&] { return server.WaitForConnectionsEnded(1, std::chrono::milliseconds(0)); });
+        ui.Queue().RunPending();
+        // Nothing more was asked (but the one page that a scan keeps ahead,
+        // which went as the gated page came in): a session open at the
+        // disposal is ended with the panel, one still opening is closed as
+        // the run resumes.
+        std::vector<Request> after = server.Requests();
+        after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(asked));
+        if (c.command == "SCAN" && !after.empty() && after.front()[0] == "SCAN") after.erase(after.begin());
+        // A session still opening gets the rest of its handshake (PING) and QUIT.
+        const std::vector<Request> expected =
+            c.command == "INFO" ? std::vector<Request>{Request{"PING"}, Request{"QUIT"}} : std::vector<Request>{};
+        EXPECT_EQ(after, expected);
+        EXPECT_TRUE(dialogs.shown.empty());
     }
 }
 

@@ -88,7 +88,7 @@ TEST(SizeText, RepliesOtherThanIntegersAreTheirTextUnchanged) {
         {redis::Reply::Integer(1536), u"1.50 KB"},
         {redis::Reply::BulkString("1536"), u"1536"},
         {redis::Reply::SimpleString("OK"), u"OK"},
-        {redis::Reply::Double("1536.5", 1536.5), u"1536.5"},
+        {redis::Reply::Double("1536.5"), u"1536.5"},
         {redis::Reply::BigNumber("123456789012345678901234567890"), u"123456789012345678901234567890"},
         {redis::Reply::BulkString("\xc3\xa9t\xff"), u"\u00e9t\ufffd"},
     };

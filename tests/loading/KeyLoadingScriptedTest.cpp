@@ -2,6 +2,8 @@
 // demand, and for what the press must not send at all.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <ostream>
 #include <stdexcept>
 
@@ -71,19 +73,22 @@ TEST_P(FailedGet, ClosesTheSessionThenShowsTheMessageAndOpensNoDocument) {
     Serve([action = GetParam().get](const Request&) { return action; });
     SetAddress(base::Utf16ToUtf8(panel->TxtRedisServer.Text()) + GetParam().options);
     AddKeyRow("k");
-    std::size_t quitsAtMessage = 99;
-    std::size_t connectionsAtMessage = 0;
+    // By the message the session is closed: a connection still healthy has
+    // been sent QUIT, any other has been let go.
+    bool closedAtMessage = false;
     dialogs.onShow = [&](const fakes::ShownMessage&) {
-        quitsAtMessage = Quits();
-        connectionsAtMessage = static_cast<std::size_t>(server->ConnectionsAccepted());
+        const int connections = server->ConnectionsAccepted();
+        closedAtMessage = GetParam().get.hold || GetParam().get.close
+                              ? server->WaitForConnectionsEnded(connections)
+                              : server->WaitForRequests("QUIT", static_cast<std::size_t>(connections));
     };
     PressAndWait();
     const std::u16string message = OnlyMessage();
     EXPECT_TRUE(message.starts_with(GetParam().messageStart)) << testing::PrintToString(message);
     EXPECT_FALSE(EditorToldToOpenDocuments());
-    // A connection still up at the failure has had its QUIT answered by then.
-    if (!GetParam().get.close) {
-        EXPECT_EQ(quitsAtMessage, connectionsAtMessage);
+    EXPECT_TRUE(closedAtMessage);
+    if (GetParam().get.hold) {
+        EXPECT_EQ(Quits(), 0u);  // a stalled connection is not asked to quit
     }
 }
 
@@ -129,6 +134,32 @@ TEST_F(LoadFromScript, AMessageBoxThatFailsDoesNotReachTheEditor) {
     EXPECT_NE(std::find_if(dialogs.shown.begin(), dialogs.shown.end(),
                            [](const auto& shown) { return shown.text == u"ServerReplyError: ERR boom"; }),
               dialogs.shown.end());
+}
+
+TEST_F(LoadFromScript, APressThatOutlivesThePanelClosesItsSessionAndTouchesNeitherPanelNorEditor) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> asked = false;
+    Serve([&](const Request&) {
+        asked = true;
+        released.wait();
+        return Action::Send(redis::testing::Bulk("v"));
+    });
+    AddKeyRow("k");
+    editor.ClearSent();
+    Press();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!asked && std::chrono::steady_clock::now() < deadline) ui.Queue().WaitAndRunOne(10ms);
+    ASSERT_TRUE(asked);
+    panel.reset();
+    release.set_value();
+    while (server->ConnectionsEnded() < 1 && std::chrono::steady_clock::now() < deadline)
+        ui.Queue().WaitAndRunOne(10ms);
+    ui.Queue().RunPending();
+    EXPECT_EQ(server->ConnectionsEnded(), 1);  // ended with the panel
+    EXPECT_EQ(Quits(), 0u);
+    EXPECT_FALSE(EditorToldToOpenDocuments());
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 }  // namespace

@@ -253,6 +253,24 @@ TEST(ConfigurationParse, TunnelAddresses) {
     EXPECT_FALSE(Config::Parse("h").TunnelEndpoint());
 }
 
+TEST(ConfigurationParse, TunnelCredentialsAreKeptApartFromTheAddress) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"http://proxy:3128", ""},
+        {"HTTP://u:p@[::1]:3128/ignored?x", "u:p"},
+        {"http:user:pa%3Ass%40word@proxy", "user:pa:ss@word"},  // escapes decoded after the split
+        {"http://us%3Aer:pw@proxy", "us:er:pw"},
+        {"http://only-a-name@proxy", "only-a-name:"},
+        {"http://u:%zz%4@proxy", "u:%zz%4"},  // a '%' that starts no escape stays
+        {"http://a@b:c@proxy", "a@b:c"},      // the last '@' ends the user info
+    };
+    for (const auto& [tunnel, credentials] : cases) {
+        SCOPED_TRACE(tunnel);
+        const Config c = Config::Parse("h,tunnel=" + tunnel);
+        EXPECT_EQ(c.tunnelCredentials, credentials);
+        EXPECT_EQ(c.tunnel->find('@'), std::string::npos);
+    }
+}
+
 TEST(ConfigurationParse, IgnoredKeywordsTakeAnyValue) {
     EXPECT_NO_THROW(Config::Parse("localhost:6379,writeBuffer=oops,highPriorityThreads=,preserveAsyncOrder=x,"
                                   "responseTimeout=abc"));

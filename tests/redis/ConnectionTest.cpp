@@ -66,13 +66,13 @@ TEST(ConnectionHandshake, SendsWhatTheSettingsAsk) {
     ConnectionSettings resp3Anonymous;
     resp3Anonymous.resp3 = true;
     const std::vector<Case> cases = {
-        {"defaults", plain, {{"INFO", "server"}}},
-        {"password", password, {{"AUTH", "s3cret"}, {"INFO", "server"}}},
-        {"user and password", user, {{"AUTH", "alice", "s3cret"}, {"INFO", "server"}}},
+        {"defaults", plain, {{"INFO", "server"}, {"PING"}}},
+        {"password", password, {{"AUTH", "s3cret"}, {"INFO", "server"}, {"PING"}}},
+        {"user and password", user, {{"AUTH", "alice", "s3cret"}, {"INFO", "server"}, {"PING"}}},
         {"RESP3 with everything",
          resp3,
-         {{"HELLO", "3", "AUTH", "alice", "s3cret"}, {"CLIENT", "SETNAME", "browser"}, {"SELECT", "2"}}},
-        {"RESP3 without credentials", resp3Anonymous, {{"HELLO", "3"}}},
+         {{"HELLO", "3", "AUTH", "alice", "s3cret"}, {"CLIENT", "SETNAME", "browser"}, {"SELECT", "2"}, {"PING"}}},
+        {"RESP3 without credentials", resp3Anonymous, {{"HELLO", "3"}, {"PING"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,8 +100,9 @@ TEST(ConnectionHandshake, LearnsOrAssumesTheServerVersion) {
     settings.resp3 = true;
     settings.password = "pw";
     EXPECT_EQ(Open(settings)->Version(), (ServerVersion{5, 0, 7, 0}));
-    EXPECT_EQ(noHello.Requests(),
-              (std::vector<Request>{{"HELLO", "3", "AUTH", "default", "pw"}, {"AUTH", "pw"}, {"INFO", "server"}}));
+    EXPECT_EQ(
+        noHello.Requests(),
+        (std::vector<Request>{{"HELLO", "3", "AUTH", "default", "pw"}, {"AUTH", "pw"}, {"INFO", "server"}, {"PING"}}));
 
     // INFO disabled: no INFO goes out and the assumed version holds.
     ScriptedServer quiet;
@@ -109,7 +110,7 @@ TEST(ConnectionHandshake, LearnsOrAssumesTheServerVersion) {
     settings.commandRenames["INFO"] = "";
     settings.assumedVersion = {2, 4, 0, 0};
     EXPECT_EQ(Open(settings)->Version(), (ServerVersion{2, 4, 0, 0}));
-    EXPECT_TRUE(quiet.Requests().empty());
+    EXPECT_EQ(quiet.Requests(), (std::vector<Request>{{"PING"}}));
 }
 
 TEST(ConnectionHandshake, RecordsRefusedOrDemandedCredentialsAsAuthenticationFailures) {
@@ -331,7 +332,7 @@ TEST(ConnectionRequests, SwitchesDatabasesOnlyWhenARequestNeedsIt) {
     connection->Execute("GET", {"c"}, 3, 5s);
     connection->Execute("GET", {"d"}, Connection::anyDatabase, 5s);
     std::vector<Request> seen = server.Requests();
-    seen.erase(seen.begin(), seen.begin() + 2);  // SELECT 2 and INFO of the handshake
+    seen.erase(seen.begin(), seen.begin() + 3);  // SELECT 2, INFO and PING of the handshake
     EXPECT_EQ(seen, (std::vector<Request>{{"GET", "a"}, {"SELECT", "3"}, {"GET", "b"}, {"GET", "c"}, {"GET", "d"}}));
 
     // A refused switch ends the connection rather than run a request on the wrong database.

@@ -37,6 +37,34 @@ TEST(Reply, DescribeNamesTheTypeAndCutsLongValues) {
     EXPECT_EQ(described.substr(described.size() - 3), "...");
 }
 
+TEST(Reply, ElementsAreViewsInOrderNestedOrNot) {
+    const Reply reply = Reply::Aggregate(
+        ReplyType::Array, {Reply::BulkString("a"),
+                           Reply::Aggregate(ReplyType::Array, {Reply::Integer(7), Reply::Aggregate(ReplyType::Set, {})}),
+                           Reply::Nil(), Reply::SimpleString("z")});
+    const auto elements = reply.Elements();
+    ASSERT_EQ(elements.size(), 4u);
+    EXPECT_EQ(elements[0].Text(), "a");
+    EXPECT_EQ(elements[1].Elements()[0].Integer(), 7);
+    EXPECT_EQ(elements[1].Elements()[1].Type(), ReplyType::Set);
+    EXPECT_TRUE(elements[2].IsNil());
+    EXPECT_EQ(elements[3].Text(), "z");
+    std::vector<std::string> described;
+    for (const ReplyView element : elements) described.push_back(element.Describe());
+    EXPECT_EQ(described, (std::vector<std::string>{"BulkString: a", "Array: 2 elements", "Nil", "SimpleString: z"}));
+    EXPECT_NE(reply, Reply::Aggregate(ReplyType::Array, {Reply::BulkString("a")}));
+}
+
+TEST(Reply, AStringReplyGivesUpItsBufferWithoutACopy) {
+    RespReader reader;
+    reader.Feed("$100000\r\n" + std::string(100000, 'v') + "\r\n");
+    Reply reply = *reader.Next();
+    const char* bytes = reply.TextView().data();
+    const std::string value = std::move(reply).Text();
+    EXPECT_EQ(value, std::string(100000, 'v'));
+    EXPECT_EQ(value.data(), bytes);
+}
+
 TEST(RespWriter, WritesAnArrayOfBulkStrings) {
     std::string out;
     const std::vector<std::string> arguments = {"0", "COUNT", "250"};

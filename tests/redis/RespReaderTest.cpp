@@ -42,8 +42,8 @@ const std::vector<WireCase>& WireCases() {
         {"set", "~2\r\n$1\r\nx\r\n$1\r\ny\r\n", Reply::Aggregate(ReplyType::Set, {Bulk("x"), Bulk("y")})},
         {"push", ">2\r\n$10\r\ninvalidate\r\n*0\r\n",
          Reply::Aggregate(ReplyType::Push, {Bulk("invalidate"), Array({})})},
-        {"double", ",3.25\r\n", Reply::Double("3.25", 3.25)},
-        {"infinite double", ",-inf\r\n", Reply::Double("-inf", -std::numeric_limits<double>::infinity())},
+        {"double", ",3.25\r\n", Reply::Double("3.25")},
+        {"infinite double", ",-inf\r\n", Reply::Double("-inf")},
         {"true", "#t\r\n", Reply::Boolean(true)},
         {"false", "#f\r\n", Reply::Boolean(false)},
         {"big number", "(-3492890328409238509324850943850943825024385\r\n",
@@ -189,6 +189,44 @@ TEST(RespReader, HugeCountsFromTheWireAllocateNothingUpFront) {
     reader.Feed("*2147483647\r\n$536870912\r\nabc");
     EXPECT_EQ(reader.Next(), std::nullopt);
     EXPECT_LE(reader.Buffered(), 3u);
+}
+
+TEST(RespReader, WhatAReplyHoldsGrowsWithTheBytesReceived) {
+    // A claim of 2^31 - 1 elements followed by tiny ones: what is held follows
+    // what came, a small factor of it, not the claim and not a heap block per element.
+    struct Case {
+        const char* name;
+        std::string element;
+        double atMostPerWireByte;
+    };
+    const Case cases[] = {
+        {"nulls", "_\r\n", 12},                // 3 bytes each
+        {"one-byte strings", "$1\r\nk\r\n", 6},  // 7 bytes each
+        {"integers", ":7\r\n", 10},             // 4 bytes each
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RespReader reader;
+        reader.Feed("*2147483647\r\n");
+        std::size_t wire = 13;
+        std::string chunk;
+        for (int i = 0; i < 4096; ++i) chunk += c.element;
+        for (int i = 0; i < 100; ++i) {
+            reader.Feed(chunk);
+            wire += chunk.size();
+            EXPECT_EQ(reader.Next(), std::nullopt);
+        }
+        EXPECT_LE(static_cast<double>(reader.HeldBytes()), c.atMostPerWireByte * static_cast<double>(wire));
+    }
+}
+
+TEST(RespReader, StringsOfAnyLengthAreTakenAsTheirBytesCome) {
+    // Servers can be set to send values far past 512 MiB: only memory bounds them.
+    RespReader reader;
+    reader.Feed("$6442450944\r\n" + std::string(1000, 'v'));
+    EXPECT_EQ(reader.Next(), std::nullopt);
+    EXPECT_LT(reader.HeldBytes(), std::size_t{1} << 20);
+    EXPECT_EQ(reader.Buffered(), 0u);  // the body went into the reply as it came
 }
 
 TEST(RespReader, BoundsNesting) {

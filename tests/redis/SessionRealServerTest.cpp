@@ -26,10 +26,8 @@ long long Calls(const RedisProcess& server, const std::string& command, const st
 }
 
 std::vector<Bytes> AllKeys(Server server, int database) {
-    std::vector<Bytes> keys;
     auto sequence = server.Keys(database, 250);
-    while (auto key = sequence.Next()) keys.push_back(std::move(*key));
-    return keys;
+    return testing::AllKeys(sequence);
 }
 
 class RealServerSession : public testing::SessionTest {
@@ -56,10 +54,11 @@ TEST_F(RealServerSession, AddressTextsOpenAndSelectTheirServer) {
         {"127.0.0.1:" + Port(), "(none)"},
         {"localhost:" + Port(), "(none)"},
         {"localhost:" + Port() + " ", "(none)"},
-        {" localhost:" + Port(), "ConfigurationError: The specified endpoint is not defined"},
-        {"localhost:" + Port() + ",abortConnect=false",
-         "ConfigurationError: The specified host and port could not be parsed: localhost:" + Port() +
-             ",abortConnect=false"},
+        {" localhost:" + Port(), "(none)"},
+        {"localhost:" + Port() + ",abortConnect=false,connectTimeout=4000,name=corvane", "(none)"},
+        {"127.0.0.1:" + Port() + ",localhost:" + Port(),
+         "ConfigurationError: The specified host and port could not be parsed: 127.0.0.1:" + Port() +
+             ",localhost:" + Port()},
     };
     if (HasIpv6Loopback()) cases.push_back({"[::1]:" + Port(), "(none)"});
     for (const auto& c : cases) {
@@ -75,13 +74,20 @@ TEST_F(RealServerSession, AddressTextsOpenAndSelectTheirServer) {
     }
 }
 
-TEST_F(RealServerSession, DefaultPortsAreForConnectingNotForSelecting) {
+TEST_F(RealServerSession, SelectionFillsInTheDefaultPortAsTheSessionDoes) {
     // The second endpoint gets 6379; the session opens on the first.
     auto session = OpenSession("localhost:" + Port() + ",localhost");
-    EXPECT_EQ(FailureOf([&] { session->SelectServer("localhost"); }),
-              "ConfigurationError: The specified endpoint is not defined");
-    EXPECT_EQ(session->SelectServer("LOCALHOST:6379").EndPoint().port, 6379);
+    EXPECT_EQ(session->SelectServer("localhost").EndPoint().port, 6379);
+    EXPECT_EQ(session->SelectServer("LOCALHOST:6379,name=x").EndPoint().port, 6379);
     EXPECT_EQ(session->SelectServer("localhost:" + Port()).EndPoint().port, server_->Port());
+    EXPECT_EQ(FailureOf([&] { session->SelectServer("localhost,ssl=true"); }),  // 6380 with TLS
+              "ConfigurationError: The specified endpoint is not defined");
+    EXPECT_EQ(FailureOf([&] { session->SelectServer("127.0.0.1:70000"); }),
+              "ConfigurationError: Specified argument was out of the range of valid values. (Parameter 'port')");
+    EXPECT_EQ(FailureOf([&] { session->SelectServer("password=x"); }),
+              "ConfigurationError: The specified host and port could not be parsed: password=*****");
+    EXPECT_EQ(FailureOf([&] { session->SelectServer("  "); }),
+              "ConfigurationError: The specified host and port could not be parsed:   ");
 
     auto failed = OpenServerSession("localhost,localhost:6379", InlineExecutor());  // no throw at the call
     EXPECT_EQ(FailureOf([&] { failed.Get(); }), "ConfigurationError: EndPoints must be unique");
@@ -239,7 +245,7 @@ TEST_F(PasswordServerSession, NamesTheAuthenticationFailureWithoutTheSecret) {
 }
 
 TEST_F(PasswordServerSession, SelectionMessagesHideThePassword) {
-    const std::string text = Address() + ",password=s3cr3t-pw";
+    const std::string text = Address() + ",localhost:" + std::to_string(server_->Port()) + ",password=s3cr3t-pw";
     auto session = OpenSession(text);
     const std::string failure = FailureOf([&] { session->SelectServer(text); });
     EXPECT_EQ(failure.rfind("ConfigurationError: The specified host and port could not be parsed: ", 0), 0u);

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <coroutine>
 #include <deque>
+#include <future>
 #include <map>
 #include <thread>
 
@@ -27,11 +28,11 @@ using testing::ScriptedServer;
 std::string AddressOf(const ScriptedServer& server) { return "127.0.0.1:" + std::to_string(server.Port()); }
 
 std::vector<Bytes> AllKeys(Server server) {
-    std::vector<Bytes> keys;
     auto sequence = server.Keys(0, 250);
-    while (auto key = sequence.Next()) keys.push_back(std::move(*key));
-    return keys;
+    return testing::AllKeys(sequence);
 }
+
+std::vector<Bytes> KeysOf(const KeyPage& page) { return std::vector<Bytes>(page.begin(), page.end()); }
 
 // A SCAN reply: the next cursor and a page of keys.
 std::string Page(const std::string& cursor, const std::vector<std::string>& keys) {
@@ -55,14 +56,16 @@ TEST_F(SessionScripted, ScansPageByPageOneAheadKeepingOrderAndDuplicates) {
     auto session = OpenSession(AddressOf(server));
     auto keys = session->SelectServer(AddressOf(server)).Keys(0, 250);
     ASSERT_TRUE(server.WaitForRequests("SCAN", 1));
-    EXPECT_EQ(keys.Next(), "a");
-    // The first page is in: its successor is asked for before the keys are read on.
+    // A page that nobody has asked for yet is kept, and nothing more is asked
+    // meanwhile: never more than one page ahead of the reader.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(server.Requests("SCAN").size(), 1u);
+    EXPECT_EQ(KeysOf(*keys.NextPage().Get()), (std::vector<Bytes>{"a", "b", "a"}));
+    // Taken: its successor is asked for before the keys are read on.
     ASSERT_TRUE(server.WaitForRequests("SCAN", 2));
     EXPECT_EQ(server.Requests("SCAN").size(), 2u);
-    std::vector<Bytes> rest;
-    while (auto key = keys.Next()) rest.push_back(*key);
-    EXPECT_EQ(rest, (std::vector<Bytes>{"b", "a", "c", "d", "a"}));
-    EXPECT_EQ(keys.Next(), std::nullopt);
+    EXPECT_EQ(testing::AllKeys(keys), (std::vector<Bytes>{"c", "d", "a"}));
+    EXPECT_EQ(keys.NextPage().Get(), std::nullopt);
     EXPECT_EQ(server.Requests("SCAN"),
               (std::vector<Request>{
                   {"SCAN", "0", "COUNT", "250"}, {"SCAN", "17", "COUNT", "250"}, {"SCAN", "42", "COUNT", "250"}}));
@@ -197,7 +200,7 @@ TEST_F(SessionScripted, WorksWithEveryReplySplitByteByByte) {
     EXPECT_EQ(AllKeys(session->SelectServer(AddressOf(server))), (std::vector<Bytes>{"k1", "k2"}));
     EXPECT_EQ(session->DefaultDatabase().StringGetAsync("k1").Get(), "split value");
     session->Close();
-    EXPECT_EQ(server.Requests("QUIT").size(), 1u);
+    EXPECT_TRUE(server.WaitForRequests("QUIT", 1));
 }
 
 TEST_F(SessionScripted, ProxiesOfferNeitherServerCommandsNorOtherDatabases) {
@@ -214,20 +217,6 @@ TEST_F(SessionScripted, ProxiesOfferNeitherServerCommandsNorOtherDatabases) {
               "ConfigurationError: The server API is not available via Envoyproxy");
 }
 
-TEST_F(SessionScripted, ConfigurationsThatNeedUnbuiltTransportsDoNotConnect) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {",serviceName=primary",
-         "ServerConnectionError: Sentinel connections (serviceName) are not supported by this client"},
-        {",tunnel=http://127.0.0.1:1", "ServerConnectionError: HTTP tunnels (tunnel) are not supported by this client"},
-    };
-    for (const auto& [options, failure] : cases) {
-        SCOPED_TRACE(options);
-        ScriptedServer server;
-        EXPECT_EQ(FailureOf([&] { OpenSession(AddressOf(server) + options); }), failure);
-        EXPECT_EQ(server.ConnectionsAccepted(), 0);
-    }
-}
-
 TEST_F(SessionScripted, TlsWithoutTheSystemsTlsSendsNothingInPlainText) {
     ScriptedServer server;
     const std::string failure = FailureOf([&] { OpenSession(AddressOf(server) + ",ssl=true,password=secret"); });
@@ -242,7 +231,7 @@ TEST_F(SessionScripted, MakesAtMostConnectRetryAttempts) {
         ScriptedServer server([](const Request&) { return std::optional(Action::Drop()); });
         const std::string failure = FailureOf([&] { OpenSession(AddressOf(server) + options); });
         EXPECT_EQ(server.ConnectionsAccepted(), attempts);
-        const std::string ending = AddressOf(server) + " was lost: closed by the server";
+        const std::string ending = AddressOf(server) + ": the server closed the connection during the handshake";
         EXPECT_EQ(failure.substr(failure.size() - ending.size()), ending) << failure;
     }
 }
@@ -277,9 +266,47 @@ TEST_F(SessionScripted, CloseQuitsEveryEstablishedConnectionOnce) {
               "ServerConnectionError: No connection to " + AddressOf(gone) + " is available; PING was not sent");
     session->Close();
     session->Close();
+    EXPECT_TRUE(first.WaitForRequests("QUIT", 1));
+    EXPECT_TRUE(second.WaitForRequests("QUIT", 1));
+    std::this_thread::sleep_for(100ms);
     EXPECT_EQ(first.Requests("QUIT").size(), 1u);
     EXPECT_EQ(second.Requests("QUIT").size(), 1u);
     EXPECT_TRUE(gone.Requests("QUIT").empty());
+}
+
+TEST_F(SessionScripted, CloseReturnsBeforeTheQuitIsAnswered) {
+    std::promise<void> answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    ScriptedServer server([&](const Request& r) -> std::optional<Action> {
+        if (AsciiUpperCase(r[0]) == "QUIT") answered.wait();
+        return std::nullopt;
+    });
+    auto session = OpenSession(AddressOf(server));
+    std::atomic<bool> answeredBeforeClose = false;
+    std::thread answering([&] {
+        std::this_thread::sleep_for(1s);  // a slow server: a Close that waited would return only after this
+        answeredBeforeClose = true;
+        answer.set_value();
+    });
+    session->Close();
+    EXPECT_FALSE(answeredBeforeClose);
+    answering.join();
+    EXPECT_TRUE(server.WaitForRequests("QUIT", 1));
+}
+
+TEST_F(SessionScripted, AConnectionThatTimedOutIsLetGoWithoutQuit) {
+    ScriptedServer server([](const Request& r) -> std::optional<Action> {
+        if (r[0] == "GET") return Action::Stall();
+        return std::nullopt;
+    });
+    auto session = OpenSession(AddressOf(server) + ",asyncTimeout=200");
+    EXPECT_THROW(session->DefaultDatabase().StringGetAsync("k").Get(), ServerTimeoutError);
+    session->Close();
+    auto again = OpenSession(AddressOf(server));  // a request after Close's: it would have come first
+    again->Close();
+    EXPECT_TRUE(server.WaitForRequests("QUIT", 1));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(server.Requests("QUIT").size(), 1u);
 }
 
 // The panel's way: coroutines whose awaits resume through a queue that the

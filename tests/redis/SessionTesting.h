@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Service.h"
 #include "posix/SocketTransport.h"
@@ -22,6 +23,14 @@ protected:
 
 inline std::shared_ptr<ServerSession> OpenSession(std::string_view text) {
     return OpenServerSession(text, InlineExecutor()).Get();
+}
+
+// Every key of the sequence, each page waited for on the test's thread.
+inline std::vector<Bytes> AllKeys(KeySequence& sequence) {
+    std::vector<Bytes> keys;
+    while (const auto page = sequence.NextPage().Get())
+        for (const std::string_view key : *page) keys.emplace_back(key);
+    return keys;
 }
 
 }  // namespace redis::testing

@@ -51,7 +51,8 @@ TEST_F(WinsockSession, OpensEnumeratesReadsExpiryAndValuesAndCloses) {
     auto server = session->SelectServer(Address());
     std::vector<Bytes> keys;
     auto sequence = server.Keys(session->DefaultDatabase().Number(), 250);
-    while (auto key = sequence.Next()) keys.push_back(std::move(*key));
+    while (const auto page = sequence.NextPage().Get())
+        for (const std::string_view key : *page) keys.emplace_back(key);
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys.size(), 601u);
     EXPECT_TRUE(std::binary_search(keys.begin(), keys.end(), "binary"));

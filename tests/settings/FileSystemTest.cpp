@@ -88,6 +88,39 @@ TEST_F(FileSystemTest, FailuresNameThePath) {
     EXPECT_EQ(Bytes(folder.Path() / "cut"), "keep");
 }
 
+TEST_F(FileSystemTest, CreateNewFileWritesOnlyWhereNothingIsYet) {
+    const std::u16string path = folder.Text(u"new.ini");
+    const std::vector<std::uint8_t> first = {'o', 'n', 'e'}, second = {'t', 'w', 'o'};
+
+    EXPECT_TRUE(files->CreateNewFile(path, first));
+    EXPECT_EQ(Bytes(std::filesystem::path(path)), "one");
+    EXPECT_FALSE(files->CreateNewFile(path, second));
+    EXPECT_EQ(Bytes(std::filesystem::path(path)), "one");
+
+    // A folder of that name, a missing folder on the way and a NUL are failures that name the path.
+    std::filesystem::create_directory(folder.Path() / "sub");
+    const std::u16string sub = folder.Text(u"sub"), inMissing = folder.Text(u"missing") + u"/new.ini";
+    EXPECT_NE(FailureOf([&] { files->CreateNewFile(sub, first); }, sub).find(u"could not be written"),
+              std::u16string::npos);
+    FailureOf([&] { files->CreateNewFile(inMissing, first); }, inMissing);
+    EXPECT_THROW(files->CreateNewFile(path + std::u16string(1, u'\0'), first), platform::FileError);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "sub"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
+}
+
+TEST_F(FileSystemTest, CreateFolderMakesOneFolderBeneathAParentThatIsThere) {
+    const std::u16string config = folder.Text(u"Config");
+    EXPECT_TRUE(files->CreateFolder(config));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "Config"));
+    EXPECT_FALSE(files->CreateFolder(config));
+
+    const std::u16string chain = folder.Text(u"missing") + u"/Config";
+    const std::u16string message = FailureOf([&] { files->CreateFolder(chain); }, chain);
+    EXPECT_NE(message.find(u"could not be created"), std::u16string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
+    EXPECT_THROW(files->CreateFolder(config + std::u16string(1, u'\0') + u"x"), platform::FileError);
+}
+
 TEST_F(FileSystemTest, AbsolutePathPutsTheCurrentFolderInFrontOfARelativePath) {
     const std::u16string current = std::filesystem::current_path().u16string();
     const std::u16string absolute = folder.Text(u"a.ini");

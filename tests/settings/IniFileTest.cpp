@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "framework/Editor.h"
+#include "settings/ForwardingFileSystem.h"
 #include "settings/SettingsWorld.h"
 #include "shell/Commands.h"
 #include "shell/IniFile.h"
@@ -86,9 +89,23 @@ TEST_F(IniFileTest, AFolderNamedLikeTheFileCountsAsNoFileAndItsWriteFails) {
     EXPECT_TRUE(std::filesystem::is_directory(world.SettingsFile()));
 }
 
-TEST_F(IniFileTest, AMissingConfigFolderGivesTheSavingBoxAndTheFileIsStillOpened) {
-    const std::u16string missing = world.folder.Text(u"missing") + u"/";
-    world.AnswerConfigFolder(missing);
+// A portable editor leaves its plug-in configuration folder to the plug-ins.
+TEST_F(IniFileTest, AMissingConfigFolderIsCreatedBeneathItsParentAndGetsTheDefaultFile) {
+    const std::u16string config = world.folder.Text(u"Config") + u"/";
+    world.AnswerConfigFolder(config);
+    RecordOpenRequests();
+
+    shell::OpenSettingsFileCommand();
+
+    EXPECT_TRUE(world.Boxes().empty());
+    EXPECT_EQ(Bytes(world.folder.Path() / "Config" / "Corvane.ini"), kDefaultFile);
+    EXPECT_EQ(opened, std::vector<std::u16string>{config + u"Corvane.ini"});
+}
+
+// Only the one folder: a path whose parent is missing too is no place to build a chain in.
+TEST_F(IniFileTest, AConfigFolderWhoseParentIsMissingGivesTheSavingBoxAndNothingIsCreated) {
+    const std::u16string config = world.folder.Text(u"missing") + u"/Config/";
+    world.AnswerConfigFolder(config);
     RecordOpenRequests();
 
     shell::OpenSettingsFileCommand();
@@ -96,10 +113,50 @@ TEST_F(IniFileTest, AMissingConfigFolderGivesTheSavingBoxAndTheFileIsStillOpened
     const std::vector<Box> boxes = world.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, u"FileError");
-    EXPECT_TRUE(boxes[0].text.starts_with(u"Saving properties failed with message:\r\n\r\n"));
-    EXPECT_NE(boxes[0].text.find(missing + u"Corvane.ini"), std::u16string::npos);
-    EXPECT_EQ(opened, std::vector<std::u16string>{missing + u"Corvane.ini"});
+    const std::u16string beginning = u"Saving properties failed with message:\r\n\r\nThe folder \"" +
+                                     world.folder.Text(u"missing") + u"/Config\" could not be created: ";
+    EXPECT_TRUE(boxes[0].text.starts_with(beginning)) << testing::PrintToString(boxes[0].text);
+    EXPECT_GT(boxes[0].text.size(), beginning.size() + 1);  // the system's reason follows
+    EXPECT_EQ(opened, std::vector<std::u16string>{config + u"Corvane.ini"});
     EXPECT_FALSE(std::filesystem::exists(world.folder.Path() / "missing"));
+}
+
+// The real file system, except that the settings file cannot be examined
+// (it counts as missing); `meanwhile` runs first, as another program would.
+class UnexaminableSettingsFile : public settings_test::ForwardingFileSystem {
+public:
+    UnexaminableSettingsFile(platform::FileSystem& real, std::u16string path, std::function<void()> meanwhile)
+        : ForwardingFileSystem(real), path_(std::move(path)), meanwhile_(std::move(meanwhile)) {}
+    platform::PathKind Examine(const std::u16string& path) override {
+        if (path != path_) return ForwardingFileSystem::Examine(path);
+        meanwhile_();
+        return platform::PathKind::Missing;
+    }
+
+private:
+    std::u16string path_;
+    std::function<void()> meanwhile_;
+};
+
+TEST_F(IniFileTest, AFileThereWhenTheDefaultFileIsWrittenIsNeverReplaced) {
+    const std::string users = "RedisDefaultServer=users:6380\r\n";
+    const std::pair<const char*, bool> cases[] = {
+        {"appears between the test and the write", false},
+        {"there all along, its attributes unreadable", true},
+    };
+    for (const auto& [name, thereBefore] : cases) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(world.SettingsFile());
+        if (thereBefore) WriteBytes(world.SettingsFile(), users);
+        UnexaminableSettingsFile files(world.Files(), world.folder.Text(u"Corvane.ini"),
+                                       [&] { WriteBytes(world.SettingsFile(), users); });
+        const platform::ScopedService<platform::FileSystem> service(files);
+
+        const shell::IniFile settings;
+
+        EXPECT_EQ(Bytes(world.SettingsFile()), users);
+        EXPECT_TRUE(world.Boxes().empty());
+    }
 }
 
 TEST_F(IniFileTest, OpenSettingsFileCreatesTheFileOnceAndOpensItEveryTime) {

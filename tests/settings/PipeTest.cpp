@@ -17,6 +17,7 @@ TEST(PosixFileSystem, APipeIsNoFileAndIsNeitherReadNorWrittenByWaiting) {
     EXPECT_EQ(files.Examine(path), platform::PathKind::Missing);
     EXPECT_THROW(files.ReadAll(path), platform::FileError);
     EXPECT_THROW(files.WriteAll(path, std::vector<std::uint8_t>{1}), platform::FileError);
+    EXPECT_FALSE(files.CreateNewFile(path, std::vector<std::uint8_t>{1}));  // something is there: left alone
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/Utf.h"
+#include "settings/ForwardingFileSystem.h"
 #include "settings/SettingsWorld.h"
 #include "shell/IniFile.h"
 
@@ -65,40 +67,82 @@ struct ValueCase {
     Outcome scale;   // the text as the value of Scale
 };
 
-TEST(SettingsReader, EachValueTextIsConvertedFirstAndThenStoredOrRefused) {
-    SettingsWorld world("en-US");
-    const std::u16string text = u"std::u16string", integer = u"std::int32_t", number = u"double", truth = u"bool";
-    const ValueCase cases[] = {
-        {"6379", {.boxes = {SettingProperty(u"RedisDefaultServer", u"6379", integer, text)}}, {.scale = 6379.0}},
-        {"-2", {.boxes = {SettingProperty(u"RedisDefaultServer", u"-2", integer, text)}}, {.scale = -2.0}},
-        {"1e3", {.boxes = {SettingProperty(u"RedisDefaultServer", u"1e3", number, text)}}, {.scale = 1000.0}},
-        {"2.5", {.boxes = {SettingProperty(u"RedisDefaultServer", u"2.5", number, text)}}, {.scale = 2.5}},
-        {"9999999999",
-         {.boxes = {SettingProperty(u"RedisDefaultServer", u"9999999999", number, text)}},
-         {.scale = 9999999999.0}},
-        {"TRUE",
-         {.boxes = {SettingProperty(u"RedisDefaultServer", u"TRUE", truth, text)}},
-         {.boxes = {SettingProperty(u"Scale", u"TRUE", truth, number)}}},
-        {"false",
-         {.boxes = {SettingProperty(u"RedisDefaultServer", u"false", truth, text)}},
-         {.boxes = {SettingProperty(u"Scale", u"false", truth, number)}}},
-        {"localhost:6379",
-         {.server = u"localhost:6379"},
-         {.boxes = {SettingProperty(u"Scale", u"localhost:6379", text, number)}}},
-        {"abc", {.server = u"abc"}, {.boxes = {SettingProperty(u"Scale", u"abc", text, number)}}},
-        {"1e400", {.server = u"1e400"}, {.boxes = {SettingProperty(u"Scale", u"1e400", text, number)}}},
-        {"  4  ", {.boxes = {SettingProperty(u"RedisDefaultServer", u"4", integer, text)}}, {.scale = 4.0}},
-        {"   ", {.server = u""}, {.boxes = {SettingProperty(u"Scale", u"", text, number)}}},
-        {"", {}, {}},  // "key=" is one piece: nothing is set
-        {"a=b=c", {.server = u"a=b=c"}, {.boxes = {SettingProperty(u"Scale", u"a=b=c", text, number)}}},
-        {"a==b", {.server = u"a=b"}, {.boxes = {SettingProperty(u"Scale", u"a=b", text, number)}}},
-        {"a=", {.server = u"a"}, {.boxes = {SettingProperty(u"Scale", u"a", text, number)}}},
-        {"=a= ", {.server = u"a="}, {.boxes = {SettingProperty(u"Scale", u"a=", text, number)}}},
-    };
+// The cases of one culture: each text as the value of either setting.
+void ExpectValueCases(SettingsWorld& world, std::span<const ValueCase> cases) {
     for (const ValueCase& c : cases) {
         ExpectOutcome(world, "RedisDefaultServer=" + c.text + "\r\n", c.server);
         ExpectOutcome(world, "Scale=" + c.text + "\r\n", c.scale);
     }
+}
+
+const std::u16string kText = u"std::u16string", kInteger = u"std::int32_t", kNumber = u"double", kTruth = u"bool";
+
+// The address takes its text as written; Scale takes what converts to a number.
+TEST(SettingsReader, TheAddressTakesAnyTextAndScaleOnlyANumber) {
+    SettingsWorld world("en-US");
+    const ValueCase cases[] = {
+        {"6379", {.server = u"6379"}, {.scale = 6379.0}},
+        {"-2", {.server = u"-2"}, {.scale = -2.0}},
+        {"1e3", {.server = u"1e3"}, {.scale = 1000.0}},
+        {"2.5", {.server = u"2.5"}, {.scale = 2.5}},
+        {"2,5", {.server = u"2,5"}, {.scale = 25.0}},  // a group separator, not a decimal one
+        {"9999999999", {.server = u"9999999999"}, {.scale = 9999999999.0}},
+        {"TRUE", {.server = u"TRUE"}, {.boxes = {SettingProperty(u"Scale", u"TRUE", kTruth, kNumber)}}},
+        {"false", {.server = u"false"}, {.boxes = {SettingProperty(u"Scale", u"false", kTruth, kNumber)}}},
+        {"localhost:6379",
+         {.server = u"localhost:6379"},
+         {.boxes = {SettingProperty(u"Scale", u"localhost:6379", kText, kNumber)}}},
+        {"abc", {.server = u"abc"}, {.boxes = {SettingProperty(u"Scale", u"abc", kText, kNumber)}}},
+        {"1e400", {.server = u"1e400"}, {.boxes = {SettingProperty(u"Scale", u"1e400", kText, kNumber)}}},
+        {"  4  ", {.server = u"4"}, {.scale = 4.0}},
+        // White space alone is the empty text; nothing at all sets nothing.
+        {"   ", {.server = u""}, {.boxes = {SettingProperty(u"Scale", u"", kText, kNumber)}}},
+        {"", {}, {}},
+        // Everything after the first '=' is the value, '=' characters included.
+        {"a=b=c", {.server = u"a=b=c"}, {.boxes = {SettingProperty(u"Scale", u"a=b=c", kText, kNumber)}}},
+        {"a==b", {.server = u"a==b"}, {.boxes = {SettingProperty(u"Scale", u"a==b", kText, kNumber)}}},
+        {"a=", {.server = u"a="}, {.boxes = {SettingProperty(u"Scale", u"a=", kText, kNumber)}}},
+        {"=a= ", {.server = u"=a="}, {.boxes = {SettingProperty(u"Scale", u"=a=", kText, kNumber)}}},
+        {" = ", {.server = u"="}, {.boxes = {SettingProperty(u"Scale", u"=", kText, kNumber)}}},
+        {"=3", {.server = u"=3"}, {.boxes = {SettingProperty(u"Scale", u"=3", kText, kNumber)}}},
+        {"host:6380,password=cGFzcw==,ssl=true",
+         {.server = u"host:6380,password=cGFzcw==,ssl=true"},
+         {.boxes = {SettingProperty(u"Scale", u"host:6380,password=*****,ssl=true", kText, kNumber)}}},
+    };
+    ExpectValueCases(world, cases);
+}
+
+// Whatever the writer puts into the file, the reader takes back unchanged.
+void ExpectWrittenValuesToReadBack(SettingsWorld& world) {
+    const std::pair<std::u16string, double> cases[] = {
+        {u"host:6380,password=cGFzcw==,ssl=true", 2.5},
+        {u"192.168.1.20", 1e-300},
+        {u"a=", -1234567.125},
+        {u"TRUE", 6379.0},
+        {u"6379", 0.1},
+    };
+    for (const auto& [server, scale] : cases) {
+        SCOPED_TRACE(testing::PrintToString(server));
+        shell::IniFile written;
+        written.SetRedisDefaultServer(server);
+        written.SetScale(scale);
+        written.SaveToFile(written.FilePath());
+        shell::IniFile read;
+        read.LoadFromFile(read.FilePath());
+        EXPECT_EQ(read.RedisDefaultServer(), server);
+        EXPECT_EQ(read.Scale(), scale);
+        EXPECT_TRUE(world.Boxes().empty());
+    }
+}
+
+TEST(SettingsReader, WhatTheWriterWritesReadsBack) {
+    SettingsWorld world("en-US");
+    ExpectWrittenValuesToReadBack(world);
+}
+
+TEST(GermanSettingsReader, WhatTheWriterWritesReadsBack) {
+    SettingsWorld world("de-DE");
+    ExpectWrittenValuesToReadBack(world);
 }
 
 struct FileCase {
@@ -123,14 +167,16 @@ TEST(SettingsReader, KeyLinesCountWhereverTheyStandAndEachKeyOnlyOnce) {
         {"[Strings]\r\nScale=3\r\n[Misc]\r\nScale=4\r\n", {.scale = 3.0, .boxes = {Parsing(u"Scale=4", u"Scale")}}},
         {"RedisDefaultServer=one:1\r\n  RedisDefaultServer = two:2\r\n",
          {.server = u"one:1", .boxes = {Parsing(u"  RedisDefaultServer = two:2", u"RedisDefaultServer")}}},
-        // Every line's box first, in line order; then the settings', in the order of their keys.
+        // Every line's box first, in line order; then the settings'.
         {"Scale=abc\r\nRedisDefaultServer=6379\r\nScale=1\r\nRedisDefaultServer=x\r\nScale=2\r\n",
-         {.boxes = {Parsing(u"Scale=1", u"Scale"), Parsing(u"RedisDefaultServer=x", u"RedisDefaultServer"),
-                    Parsing(u"Scale=2", u"Scale"), SettingProperty(u"Scale", u"abc", u"std::u16string", u"double"),
-                    SettingProperty(u"RedisDefaultServer", u"6379", u"std::int32_t", u"std::u16string")}}},
+         {.server = u"6379",
+          .boxes = {Parsing(u"Scale=1", u"Scale"), Parsing(u"RedisDefaultServer=x", u"RedisDefaultServer"),
+                    Parsing(u"Scale=2", u"Scale"), SettingProperty(u"Scale", u"abc", u"std::u16string", u"double")}}},
         // Keys that name no setting are never converted, so they show nothing.
         {"Other=1\r\nOther=2\r\n", {.boxes = {Parsing(u"Other=2", u"Other")}}},
-        {"=\r\n==\r\n=x\r\nx=\r\n", {}},
+        // An empty key names no setting; like any other key it comes once.
+        {"=\r\n==\r\n=x\r\nx=\r\n", {.boxes = {Parsing(u"=x", u"")}}},
+        {"RedisDefaultServer = a = b \r\n", {.server = u"a = b"}},
         {"RedisDefaultServer=a\xFF"
          "b\r\n",
          {.server = u"a\uFFFDb"}},
@@ -165,20 +211,12 @@ TEST(SettingsReader, ByteOrderMarksReadLikeTheSameTextInUtf8) {
 TEST(SettingsReader, AFileThatCannotBeReadIsReportedOnceAndChangesNothing) {
     SettingsWorld world("en-US");
     // The real file system, except that reading the settings file fails as a locked file does.
-    class Locked : public platform::FileSystem {
+    class Locked : public settings_test::ForwardingFileSystem {
     public:
-        explicit Locked(platform::FileSystem& real) : real_(real) {}
-        platform::PathKind Examine(const std::u16string& path) override { return real_.Examine(path); }
+        using ForwardingFileSystem::ForwardingFileSystem;
         std::vector<std::uint8_t> ReadAll(const std::u16string& path) override {
             throw platform::FileError("The file \"" + base::Utf16ToUtf8(path) + "\" could not be read: in use.");
         }
-        void WriteAll(const std::u16string& path, std::span<const std::uint8_t> bytes) override {
-            real_.WriteAll(path, bytes);
-        }
-        std::u16string AbsolutePath(const std::u16string& path) override { return real_.AbsolutePath(path); }
-
-    private:
-        platform::FileSystem& real_;
     } locked(world.Files());
     const platform::ScopedService<platform::FileSystem> lockedService(locked);
 
@@ -206,26 +244,28 @@ TEST(SettingsReader, AnEmptyPathOrNoFileDoesNothing) {
     EXPECT_FALSE(std::filesystem::exists(world.SettingsFile()));  // the reader writes nothing
 }
 
-TEST(GermanSettingsReader, NumbersFollowTheCulturesSeparators) {
+// Under de-DE a period groups digits and a comma separates the decimals, so
+// an IPv4 address reads as a number: the address still takes it as written.
+TEST(GermanSettingsReader, NumbersFollowTheCulturesSeparatorsAndTheAddressStaysText) {
     SettingsWorld world("de-DE");
-    const FileCase cases[] = {
-        {"Scale=2.5", {.scale = 25.0}},  // a period groups digits here
-        {"Scale=2,5", {.scale = 2.5}},
-        {"Scale=1.000,5", {.scale = 1000.5}},
-        {"Scale=1e3", {.scale = 1000.0}},
-        {"RedisDefaultServer=127.0.0.1",
-         {.boxes = {{u"Setting property RedisDefaultServer=\"127.0.0.1\" failed with "
-                     u"message:\r\n\r\nObject of type 'double' cannot be converted to "
-                     u"type 'std::u16string'.",
-                     u"ArgumentException"}}}},
-        {"RedisDefaultServer=127.0.0.1:6379", {.server = u"127.0.0.1:6379"}},
+    const ValueCase cases[] = {
+        {"2.5", {.server = u"2.5"}, {.scale = 25.0}},
+        {"2,5", {.server = u"2,5"}, {.scale = 2.5}},
+        {"1.000,5", {.server = u"1.000,5"}, {.scale = 1000.5}},
+        {"1e3", {.server = u"1e3"}, {.scale = 1000.0}},
+        {"192.168.1.20", {.server = u"192.168.1.20"}, {.scale = 192168120.0}},
+        {"127.0.0.1", {.server = u"127.0.0.1"}, {.scale = 127001.0}},
+        {"127.0.0.1:6379",
+         {.server = u"127.0.0.1:6379"},
+         {.boxes = {SettingProperty(u"Scale", u"127.0.0.1:6379", kText, kNumber)}}},
+        {"abc", {.server = u"abc"}, {.boxes = {SettingProperty(u"Scale", u"abc", kText, kNumber)}}},
+        {"wahr", {.server = u"wahr"}, {.boxes = {SettingProperty(u"Scale", u"wahr", kText, kNumber)}}},
+        {"True", {.server = u"True"}, {.boxes = {SettingProperty(u"Scale", u"True", kTruth, kNumber)}}},
+        {"host:6380,password=cGFzcw==,ssl=true",
+         {.server = u"host:6380,password=cGFzcw==,ssl=true"},
+         {.boxes = {SettingProperty(u"Scale", u"host:6380,password=*****,ssl=true", kText, kNumber)}}},
     };
-    for (const FileCase& c : cases) ExpectOutcome(world, c.content, c.expected);
-}
-
-TEST(SettingsReader, AGroupSeparatorIsNoDecimalSeparator) {
-    SettingsWorld world("en-US");
-    ExpectOutcome(world, "Scale=2,5", {.scale = 25.0});
+    ExpectValueCases(world, cases);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "fakes/FakeCulture.h"
 #include "framework/MenuTable.h"
+#include "framework/PluginState.h"
 #include "host/NppMessages.h"
 #include "shell/EntryPoints.h"
 #include "shell/Main.h"
@@ -18,6 +19,7 @@ namespace {
 class PanelCommand : public panel_test::PanelWorld {
 protected:
     PanelCommand() {
+        framework::SetModuleFileName(u"Corvane.dll");  // as the DLL does before setInfo
         shell::entry::SetInfo(fakes::FakeEditor::Handles());
         std::int32_t count = 0;
         records = shell::entry::GetFuncsArray(&count);
@@ -56,7 +58,7 @@ TEST_F(PanelCommand, ThreeUsesCreateHideAndShowWithTheCheckMarkFollowing) {
     const auto registrations = editor.SentOf(host::NPPM_DMMREGASDCKDLG);
     ASSERT_EQ(registrations.size(), 1u);
     const auto* record = reinterpret_cast<const host::TbData*>(registrations[0].lParam);
-    EXPECT_EQ(std::u16string(record->pszModuleName), u"Redis.dll");
+    EXPECT_EQ(std::u16string(record->pszModuleName), u"Corvane.dll");
     EXPECT_EQ(std::u16string(record->pszName), u"Corvane");
     EXPECT_EQ(record->dlgID, shell::Main::BrowserDialogId);
     EXPECT_TRUE(editor.SentOf(host::NPPM_DMMSHOW).empty());  // the registration brings it up
@@ -70,6 +72,47 @@ TEST_F(PanelCommand, ThreeUsesCreateHideAndShowWithTheCheckMarkFollowing) {
     ASSERT_EQ(editor.SentOf(host::NPPM_DMMSHOW).size(), 1u);
     EXPECT_EQ(ChecksSent(), (std::vector<std::intptr_t>{1, 0, 1}));
     EXPECT_EQ(shell::Main::Instance->BrowserWindow.get(), &panel);  // built once
+}
+
+// The editor restores a docked panel at start-up by the library's file name,
+// so a renamed library registers under its new name, exactly as spelled.
+TEST_F(PanelCommand, ThePanelIsRegisteredUnderTheLibrarysOwnFileName) {
+    framework::SetModuleFileName(u"corvane-x64 (copy).DLL");
+    ShowDialog();
+    const auto registrations = editor.SentOf(host::NPPM_DMMREGASDCKDLG);
+    ASSERT_EQ(registrations.size(), 1u);
+    const auto* record = reinterpret_cast<const host::TbData*>(registrations[0].lParam);
+    EXPECT_EQ(std::u16string(record->pszModuleName), u"corvane-x64 (copy).DLL");
+    EXPECT_EQ(std::u16string(record->pszName), u"Corvane");
+}
+
+// A settings box shown while the panel is built has no owner, so the user can
+// press Alt+F10 again meanwhile: that use does nothing.
+TEST_F(PanelCommand, AUseWhileThePanelIsBeingBuiltDoesNothing) {
+    settings_test::WriteBytes(folder.Path() / "Corvane.ini",
+                              "RedisDefaultServer=first:1\r\nRedisDefaultServer=second:2\r\n");
+    // Pressed once, while the first box is open (a second panel would show its own box).
+    dialogs.onShow = [&](const fakes::ShownMessage&) {
+        if (dialogs.shown.size() == 1) ShowDialog();
+    };
+
+    ShowDialog();
+
+    EXPECT_EQ(dialogs.shown.size(), 1u);  // the Parsing box of the repeated key
+    ASSERT_NE(shell::Main::Instance->BrowserWindow, nullptr);
+    browser::Form1& panel = *shell::Main::Instance->BrowserWindow;
+    const auto registrations = editor.SentOf(host::NPPM_DMMREGASDCKDLG);
+    ASSERT_EQ(registrations.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<const host::TbData*>(registrations[0].lParam)->hClient, panel.Handle());
+    EXPECT_EQ(editor.SentOf(host::NPPM_MODELESSDIALOG).size(), 1u);
+    EXPECT_FALSE(panel.IsDisposed());
+    EXPECT_EQ(panel.TxtRedisServer.Text(), u"first:1");
+    EXPECT_EQ(ChecksSent(), std::vector<std::intptr_t>{1});
+
+    // Once built, the command toggles the panel as ever.
+    dialogs.onShow = nullptr;
+    ShowDialog();
+    EXPECT_EQ(editor.SentOf(host::NPPM_DMMHIDE).size(), 1u);
 }
 
 TEST_F(PanelCommand, APanelHiddenAnyOtherWayIsShownAgain) {

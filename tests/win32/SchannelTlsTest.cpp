@@ -143,7 +143,8 @@ void ExpectRoundTrip(ServerSession& session, const std::string& endpoint) {
     for (int i = 0; i < 300; ++i) server.Execute("SET", {"tls:" + std::to_string(i), "value " + std::to_string(i)});
     std::vector<Bytes> keys;
     auto sequence = server.Keys(0, 250);
-    while (auto key = sequence.Next()) keys.push_back(std::move(*key));
+    while (const auto page = sequence.NextPage().Get())
+        for (const std::string_view key : *page) keys.emplace_back(key);
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys.size(), 300u);
     EXPECT_TRUE(std::binary_search(keys.begin(), keys.end(), "tls:299"));

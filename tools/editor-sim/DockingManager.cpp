@@ -120,7 +120,9 @@ void DockingManager::Register(const host::TbData& record) {
     log_(L"dock register \"" + std::wstring(reinterpret_cast<const wchar_t*>(record.pszName)) + L"\" module \"" +
          std::wstring(reinterpret_cast<const wchar_t*>(record.pszModuleName)) + L"\" id " +
          std::to_wstring(record.dlgID) + L" mask " + Hex(record.uMask) + (visible ? L" shown" : L" hidden"));
-    if (Find(client) == nullptr) dialogs_.push_back({record, client});
+    if (Find(client) == nullptr) {
+        dialogs_.push_back({record, std::wstring(reinterpret_cast<const wchar_t*>(record.pszModuleName)), client});
+    }
     // A plain child from now on, hidden until the pane shows it.
     SetWindowLongPtrW(client, GWL_STYLE, WS_CHILD);
     SetParent(client, pane_);
@@ -129,6 +131,12 @@ void DockingManager::Register(const host::TbData& record) {
     } else {
         RelayoutMain();
     }
+}
+
+std::vector<SavedPanel> DockingManager::States() const {
+    std::vector<SavedPanel> states;
+    for (const Dialog& dialog : dialogs_) states.push_back({dialog.module, dialog.record.dlgID, Shown(dialog.client)});
+    return states;
 }
 
 void DockingManager::Show(HWND client) {
@@ -306,6 +314,12 @@ std::wstring DockingManager::Describe(const std::function<bool(int)>& entryCheck
     if (dialogs_.empty()) return L"  no docked dialog\n";
     std::wstring text;
     for (const Dialog& dialog : dialogs_) {
+        // A registration the plug-in left behind when it destroyed the dialog's window.
+        if (!IsWindow(dialog.client)) {
+            text += L"  panel \"" + std::wstring(reinterpret_cast<const wchar_t*>(dialog.record.pszName)) +
+                    L"\" window destroyed\n";
+            continue;
+        }
         const bool shown = Shown(dialog.client);
         text +=
             L"  panel \"" + std::wstring(reinterpret_cast<const wchar_t*>(dialog.record.pszName)) + L"\" " +

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "SavedPanels.h"
 #include "host/NppRecords.h"
 
 namespace sim {
@@ -43,6 +44,9 @@ public:
     // The dialog registered first, or null.
     HWND FirstClient() const { return dialogs_.empty() ? nullptr : dialogs_.front().client; }
     bool IsDocked(HWND window) const;
+    // Each registered dialog's module name, dialog id and whether it is shown,
+    // as the editor saves them at exit.
+    std::vector<SavedPanel> States() const;
     // Each dialog, its state and controls; entryState tells whether the menu
     // entry of a dialog id is checked.
     std::wstring Describe(const std::function<bool(int)>& entryChecked) const;
@@ -50,6 +54,7 @@ public:
 private:
     struct Dialog {
         host::TbData record;  // as handed over; its strings are the plug-in's
+        std::wstring module;  // copied: the plug-in frees its strings at shutdown
         HWND client;
         bool floating = false;
         HWND floatWindow = nullptr;

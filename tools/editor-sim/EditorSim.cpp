@@ -85,6 +85,7 @@ EditorSim::~EditorSim() {
 
 bool EditorSim::LoadPlugin(const std::wstring& path, std::wstring& error) {
     if (!plugin_.Load(path, error)) return false;
+    pluginFileName_ = path.substr(path.find_last_of(L"\\/") + 1);
     Log(L"call isUnicode -> " + std::to_wstring(plugin_.IsUnicode()));
     host::NppData data{window_, views_[0]->Handle(), views_[1]->Handle()};
     plugin_.SetInfo(data);
@@ -95,6 +96,7 @@ bool EditorSim::LoadPlugin(const std::wstring& path, std::wstring& error) {
     // The editor announces the ids it wrote into the records, then says it is ready.
     plugin_.Notify(window_, 0, host::NPPN_TBMODIFICATION);
     Log(L"notify NPPN_TBMODIFICATION");
+    RestorePanels();
     plugin_.Notify(window_, 0, host::NPPN_READY);
     Log(L"notify NPPN_READY");
     return true;
@@ -134,6 +136,27 @@ void EditorSim::BuildPluginMenu() {
     if (!accelerators.empty()) {
         accelerators_ = CreateAcceleratorTableW(accelerators.data(), static_cast<int>(accelerators.size()));
     }
+}
+
+void EditorSim::RestorePanels() {
+    int count = 0;
+    host::FuncItem* items = plugin_.Functions(count);
+    for (const SavedPanel& panel : ReadSavedPanels(ConfigurationFile())) {
+        if (!panel.visible || !SameModule(panel.module, pluginFileName_)) continue;
+        if (items == nullptr || panel.id < 0 || panel.id >= count || items[panel.id].PFunc == nullptr) continue;
+        Log(L"restore panel \"" + panel.module + L"\" id " + std::to_wstring(panel.id) + L": command " +
+            commandLabels_[static_cast<std::size_t>(panel.id)]);
+        items[panel.id].PFunc();
+    }
+}
+
+void EditorSim::SavePanels() {
+    const std::vector<SavedPanel> now = docking_->States();
+    for (const SavedPanel& panel : now) {
+        Log(L"save panel \"" + panel.module + L"\" id " + std::to_wstring(panel.id) +
+            (panel.visible ? L" visible" : L" hidden"));
+    }
+    WriteSavedPanels(ConfigurationFile(), Updated(ReadSavedPanels(ConfigurationFile()), now));
 }
 
 int EditorSim::RunMessageLoop() {
@@ -420,6 +443,8 @@ std::wstring EditorSim::DescribeFocus() const {
 void EditorSim::Shutdown() {
     if (shutDown_ || !plugin_.Loaded()) return;
     shutDown_ = true;
+    // While the panels are still there: the plug-in disposes them at shutdown.
+    SavePanels();
     plugin_.Notify(window_, 0, host::NPPN_SHUTDOWN);
     Log(L"notify NPPN_SHUTDOWN");
 }

@@ -18,7 +18,7 @@
 namespace sim {
 
 struct Folders {
-    std::wstring program;  // the folder of editor-sim.exe
+    std::wstring program;  // the folder of editor-sim.exe, which holds its own configuration
     std::wstring plugins;  // plugins home: <program>\plugins
     std::wstring config;   // plugins config: <plugins>\Config
 };
@@ -34,7 +34,8 @@ public:
     const Folders& folders() const { return folders_; }
 
     // Loads plugins\Corvane\Corvane.dll and introduces it as the editor does:
-    // setInfo, getName, getFuncsArray, menu, command ids, toolbar modification, ready.
+    // setInfo, getName, getFuncsArray, menu, command ids, toolbar
+    // modification, the panels saved visible at the last exit, ready.
     bool LoadPlugin(const std::wstring& path, std::wstring& error);
     int RunMessageLoop();
 
@@ -68,6 +69,12 @@ private:
     LRESULT AnswerText(const std::wstring& text, WPARAM room, LPARAM buffer) const;
     LRESULT OpenFile(const wchar_t* path);
     void BuildPluginMenu();
+    // Runs, for each panel saved visible whose module name is the plug-in's
+    // library file name, the plug-in's menu command with the panel's id.
+    void RestorePanels();
+    // Saves each docked panel's module name, id and visibility.
+    void SavePanels();
+    std::wstring ConfigurationFile() const { return folders_.program + L"\\config.txt"; }
     void Layout();
     void Shutdown();
 
@@ -83,6 +90,7 @@ private:
     int newDocuments_ = 0;
     std::vector<HWND> modeless_;
     PluginHost plugin_;
+    std::wstring pluginFileName_;  // the library's file name, as the editor knows its plug-ins
     std::wstring pluginName_;
     std::vector<std::wstring> commandLabels_;
     bool shutDown_ = false;

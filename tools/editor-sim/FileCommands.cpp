@@ -1,4 +1,5 @@
-// The file command: a file's lines, once another program has written them.
+// The file commands: a file's lines, once another program has written them,
+// and whether a folder is there.
 #include "FileCommands.h"
 
 #include <windows.h>
@@ -57,6 +58,15 @@ void RegisterFileCommands(Script& script) {
             }
             return text;
         });
+    script.Register(L"folder", L"<path>: whether a folder is there", [](Script& s, const auto& a) {
+        if (a.empty()) {
+            s.Fail(L"usage: folder <path>");
+            return std::wstring();
+        }
+        const DWORD attributes = GetFileAttributesW(a[0].c_str());
+        const bool there = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        return std::wstring(there ? L"  folder there\n" : L"  no folder\n");
+    });
 }
 
 }  // namespace sim

@@ -5,7 +5,8 @@ namespace sim {
 
 class Script;
 
-// Registers window, window-size, window-click, window-close and active.
+// Registers window, window-changes, window-design, window-size, window-click,
+// window-close and active.
 void RegisterWindowCommands(Script& script);
 
 }  // namespace sim

@@ -5,6 +5,7 @@
 //   editor-sim.exe --script FILE|-      run the commands of FILE (or standard input), print what was seen
 //   --plugin PATH                       load another DLL
 //   --plugins-dir DIR, --config-dir DIR answers to the plug-in home and config folder queries
+//   --portable                          play a portable editor: create no plug-in config folder
 #include <windows.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "EditorSim.h"
 #include "FileCommands.h"
+#include "ProbeCommands.h"
 #include "Script.h"
 #include "SimText.h"
 #include "WindowCommands.h"
@@ -35,16 +37,26 @@ int wmain(int argc, wchar_t** argv) {
     folders.plugins = folders.program + L"\\plugins";
     std::wstring plugin;
     std::wstring scriptPath;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool portable = false;
+    for (int i = 1; i < argc; ++i) {
         const std::wstring option = argv[i];
+        if (option == L"--portable") {
+            portable = true;
+            continue;
+        }
+        if (i + 1 == argc) {
+            fprintf(stderr, "option %s needs a value\n", sim::ToUtf8(option).c_str());
+            return 2;
+        }
+        const std::wstring value = argv[++i];
         if (option == L"--script")
-            scriptPath = argv[i + 1];
+            scriptPath = value;
         else if (option == L"--plugin")
-            plugin = argv[i + 1];
+            plugin = value;
         else if (option == L"--plugins-dir")
-            folders.plugins = argv[i + 1];
+            folders.plugins = value;
         else if (option == L"--config-dir")
-            folders.config = argv[i + 1];
+            folders.config = value;
         else {
             fprintf(stderr, "unknown option %s\n", sim::ToUtf8(option).c_str());
             return 2;
@@ -53,7 +65,9 @@ int wmain(int argc, wchar_t** argv) {
     if (folders.config.empty()) folders.config = folders.plugins + L"\\Config";
     if (plugin.empty()) plugin = folders.program + L"\\plugins\\Corvane\\Corvane.dll";
     CreateDirectoryW(folders.plugins.c_str(), nullptr);
-    CreateDirectoryW(folders.config.c_str(), nullptr);
+    // An installed editor makes the plug-in configuration folder at start; a
+    // portable one (configuration beside the program) leaves it to the plug-ins.
+    if (!portable) CreateDirectoryW(folders.config.c_str(), nullptr);
 
     sim::EditorSim editor(GetModuleHandleW(nullptr), folders);
     std::wstring error;
@@ -71,6 +85,7 @@ int wmain(int argc, wchar_t** argv) {
             sim::RegisterPanelCommands(script);
             sim::RegisterWindowCommands(script);
             sim::RegisterFileCommands(script);
+            sim::RegisterProbeCommands(script);
             if (scriptPath == L"-") {
                 failures = script.Run(std::cin);
             } else {

@@ -5,12 +5,14 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <signal.h>
 #include <stdexcept>
 #include <system_error>
@@ -54,8 +56,24 @@ int ConnectLoopback(int port) {
     return fd;
 }
 
-std::vector<Reply> Exchange(int port, const std::vector<std::vector<std::string>>& requests) {
-    const int fd = ConnectLoopback(port);
+// A blocking connection to the server's Unix socket, with the same time-out.
+int ConnectUnix(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    timeval timeout{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    return fd;
+}
+
+// Sends the requests in one go on fd, which it closes, and reads their replies.
+std::vector<Reply> Exchange(int fd, const std::vector<std::vector<std::string>>& requests) {
     if (fd < 0) throw std::runtime_error("cannot reach the test's redis-server");
     std::string out;
     for (const auto& request : requests) AppendRequest(out, request.front(), std::span(request).subspan(1));
@@ -75,34 +93,62 @@ std::vector<Reply> Exchange(int port, const std::vector<std::vector<std::string>
     return replies;
 }
 
+// A folder of the server's own under the temporary folder (TMPDIR). Its Unix
+// socket's path must fit in a socket address, so a deep temporary folder gives
+// way to /tmp.
+std::string NewDirectory() {
+    static constexpr char kName[] = "/corvane-redis-XXXXXX";
+    static constexpr char kSocket[] = "/redis.sock";
+    std::string parent = std::filesystem::temp_directory_path().string();
+    if (parent.size() + sizeof kName + sizeof kSocket > sizeof(sockaddr_un::sun_path)) parent = "/tmp";
+    std::string directory = parent + kName;
+    if (::mkdtemp(directory.data()) == nullptr) throw std::system_error(errno, std::system_category(), "mkdtemp");
+    return directory;
+}
+
 }  // namespace
 
-RedisProcess::RedisProcess(std::vector<std::string> extraArguments) {
-    char directory[] = "/tmp/corvane-redis-XXXXXX";
-    if (::mkdtemp(directory) == nullptr) throw std::system_error(errno, std::system_category(), "mkdtemp");
-    directory_ = directory;
+RedisProcess::RedisProcess(std::vector<std::string> extraArguments) { Start({}, {"--port"}, extraArguments); }
+
+RedisProcess::RedisProcess(std::vector<std::string> extraArguments, const TlsFiles& tls) {
+    commandsThroughSocket_ = true;
+    extraArguments.insert(extraArguments.end(), {"--tls-cert-file", tls.certificate, "--tls-key-file", tls.key,
+                                                 "--tls-ca-cert-file", tls.authority, "--tls-auth-clients", "no"});
+    Start({}, {"--port", "0", "--tls-port"}, extraArguments);
+}
+
+RedisProcess::RedisProcess(const SentinelOf& primary) {
+    // The sentinel rewrites its file; it lives in the server's own folder.
+    const std::string configuration = MakeDirectory() + "/sentinel.conf";
+    std::ofstream file(configuration);
+    file << "sentinel monitor " << primary.serviceName << " 127.0.0.1 " << primary.primaryPort << " 1\n";
+    if (!primary.primaryPassword.empty())
+        file << "sentinel auth-pass " << primary.serviceName << " " << primary.primaryPassword << "\n";
+    if (!primary.sentinelPassword.empty()) file << "requirepass " << primary.sentinelPassword << "\n";
+    file.close();
+    Start({configuration, "--sentinel"}, {"--port"}, {});
+}
+
+const std::string& RedisProcess::MakeDirectory() {
+    directory_ = NewDirectory();
+    return directory_;
+}
+
+void RedisProcess::Start(const std::vector<std::string>& leading, const std::vector<std::string>& ports,
+                         const std::vector<std::string>& extraArguments) {
+    if (directory_.empty()) MakeDirectory();
     socketPath_ = directory_ + "/redis.sock";
 
     // The port can be taken between our probe and the server's bind: try a few.
     for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
         port_ = FreeLoopbackPort();
-        std::vector<std::string> arguments = {"redis-server",
-                                              "--port",
-                                              std::to_string(port_),
-                                              "--bind",
-                                              "127.0.0.1 -::1",
-                                              "--save",
-                                              "",
-                                              "--appendonly",
-                                              "no",
-                                              "--unixsocket",
-                                              socketPath_,
-                                              "--unixsocketperm",
-                                              "700",
-                                              "--dir",
-                                              directory_,
-                                              "--daemonize",
-                                              "no"};
+        std::vector<std::string> arguments = {"redis-server"};
+        arguments.insert(arguments.end(), leading.begin(), leading.end());
+        arguments.insert(arguments.end(), ports.begin(), ports.end());
+        arguments.push_back(std::to_string(port_));
+        arguments.insert(arguments.end(), {"--bind", "127.0.0.1 -::1", "--save", "", "--appendonly", "no",
+                                           "--unixsocket", socketPath_, "--unixsocketperm", "700", "--dir", directory_,
+                                           "--daemonize", "no", "--logfile", directory_ + "/redis.log"});
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
         std::vector<char*> argv;
         for (auto& argument : arguments) argv.push_back(argument.data());
@@ -148,10 +194,13 @@ RedisProcess::~RedisProcess() {
 
 std::vector<Reply> RedisProcess::Pipeline(const std::vector<std::vector<std::string>>& requests,
                                           const std::string& password) const {
-    if (password.empty()) return Exchange(port_, requests);
+    const auto exchange = [this](const std::vector<std::vector<std::string>>& sent) {
+        return Exchange(commandsThroughSocket_ ? ConnectUnix(socketPath_) : ConnectLoopback(port_), sent);
+    };
+    if (password.empty()) return exchange(requests);
     std::vector<std::vector<std::string>> authenticated = {{"AUTH", password}};
     authenticated.insert(authenticated.end(), requests.begin(), requests.end());
-    auto replies = Exchange(port_, authenticated);
+    auto replies = exchange(authenticated);
     replies.erase(replies.begin());
     return replies;
 }

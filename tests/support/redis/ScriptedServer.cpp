@@ -104,28 +104,60 @@ void ScriptedServer::AcceptLoop() {
     }
 }
 
+void ScriptedServer::Greet(Action greeting) {
+    std::lock_guard lock(mutex_);
+    greeting_ = std::move(greeting);
+}
+
 void ScriptedServer::Serve(std::shared_ptr<Peer> peer) {
+    struct CountsTheEnd {
+        ScriptedServer& server;
+        ~CountsTheEnd() {
+            {
+                std::lock_guard lock(server.mutex_);
+                ++server.ended_;
+            }
+            server.requestArrived_.notify_all();
+        }
+    } countsTheEnd{*this};
+    std::optional<Action> greeting;
+    {
+        std::lock_guard lock(mutex_);
+        greeting = greeting_;
+    }
+    if (greeting && (!WriteAll(peer->fd, greeting->bytes, greeting->chunk) || greeting->close)) {
+        ::shutdown(peer->fd, SHUT_RDWR);
+        return;
+    }
     RespReader reader;
     std::string held;
+    bool holding = false;  // an answer is held back
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::recv(peer->fd, buffer, sizeof buffer, 0);
         if (n <= 0) return;
         reader.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        // A request behind another in the same read, or behind a held answer,
+        // was sent before its predecessor's answer had come.
+        bool firstOfRead = true;
         try {
             while (auto message = reader.Next()) {
                 Request request;
-                for (const auto& word : message->Elements()) request.push_back(word.Text());
+                for (const auto word : message->Elements()) request.push_back(word.Text());
                 if (request.empty()) continue;
                 {
                     std::lock_guard lock(mutex_);
                     requests_.push_back(request);
+                    if (!firstOfRead || holding) ahead_.push_back(request);
                 }
+                firstOfRead = false;
                 requestArrived_.notify_all();
                 std::optional<Action> action = script_ ? script_(request) : std::nullopt;
                 if (!action) action = StandardAnswer(request);
                 held += action->bytes;
+                holding = action->hold;
                 if (action->hold) continue;
+                if (action->delay.count() > 0) std::this_thread::sleep_for(action->delay);
                 const bool written = WriteAll(peer->fd, held, action->chunk);
                 held.clear();
                 if (!written || action->close) {
@@ -160,6 +192,21 @@ bool ScriptedServer::WaitForRequests(const std::string& name, std::size_t count,
                    return AsciiUpperCase(r.front()) == AsciiUpperCase(name);
                })) >= count;
     });
+}
+
+std::vector<Request> ScriptedServer::RequestsAhead() const {
+    std::lock_guard lock(mutex_);
+    return ahead_;
+}
+
+int ScriptedServer::ConnectionsEnded() const {
+    std::lock_guard lock(mutex_);
+    return ended_;
+}
+
+bool ScriptedServer::WaitForConnectionsEnded(int count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return requestArrived_.wait_for(lock, timeout, [&] { return ended_ >= count; });
 }
 
 int ScriptedServer::ConnectionsAccepted() const {

@@ -26,12 +26,16 @@ struct Action {
     std::size_t chunk = 0;  // 0: one write; n: writes of n bytes with a pause between
     bool hold = false;      // keep the bytes back; they go out in one write with the next reply
     bool close = false;     // close the connection once the bytes are out
+    std::chrono::milliseconds delay{0};  // a pause before the bytes go out
 
     static Action Send(std::string bytes) { return {std::move(bytes)}; }
     static Action Split(std::string bytes, std::size_t chunk = 1) { return {std::move(bytes), chunk}; }
     static Action Hold(std::string bytes = {}) { return {std::move(bytes), 0, true}; }
     static Action Stall() { return Hold(); }
     static Action Drop(std::string partial = {}) { return {std::move(partial), 0, false, true}; }
+    static Action After(std::chrono::milliseconds delay, std::string bytes) {
+        return {std::move(bytes), 0, false, false, delay};
+    }
 };
 
 // The script: an action for a request, or nullopt for the standard answer.
@@ -44,6 +48,10 @@ public:
     ScriptedServer(const ScriptedServer&) = delete;
     ScriptedServer& operator=(const ScriptedServer&) = delete;
 
+    // Bytes sent to every connection as soon as it is accepted, before any
+    // request: how a server turns connections away (too many clients).
+    void Greet(Action greeting);
+
     int Port() const { return port_; }
     redis::Endpoint EndPoint() const { return {redis::EndpointKind::IPv4, "127.0.0.1", port_}; }
 
@@ -51,10 +59,17 @@ public:
     std::vector<Request> Requests() const;
     // The requests whose command (ignoring case) is name.
     std::vector<Request> Requests(const std::string& name) const;
+    // The requests that came before the server had answered the request before
+    // them on their connection (pipelined, or sent while an answer was held back).
+    std::vector<Request> RequestsAhead() const;
     // Waits until count requests named name have come; false on time-out.
     bool WaitForRequests(const std::string& name, std::size_t count,
                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     int ConnectionsAccepted() const;
+    // Connections that have ended (either side closed them).
+    int ConnectionsEnded() const;
+    // Waits until count connections have ended; false on time-out.
+    bool WaitForConnectionsEnded(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
     // The answer a server of version versionText gives without a script:
     // handshake commands succeed, PING pongs, QUIT says OK and closes.
@@ -66,13 +81,16 @@ private:
     void Serve(std::shared_ptr<Peer> peer);
 
     Script script_;
+    std::optional<Action> greeting_;  // guarded by mutex_
     int listener_ = -1;
     int port_ = 0;
     mutable std::mutex mutex_;
     mutable std::condition_variable requestArrived_;
     std::vector<Request> requests_;
+    std::vector<Request> ahead_;
     std::vector<std::shared_ptr<Peer>> peers_;
     int accepted_ = 0;
+    int ended_ = 0;
     bool stopping_ = false;
     std::thread acceptor_;
 };
