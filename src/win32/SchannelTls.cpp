@@ -146,9 +146,9 @@ int PlainAlert(std::string_view received) {
 
 std::string HandshakeFailure(SECURITY_STATUS status, int alert, const redis::TlsSettings& settings) {
     const std::string reason = SecurityStatusText(status);
-    const std::string offered = ProtocolFlags(settings.protocols) == 0
-                                    ? std::string("that this system offers")
-                                    : "that sslProtocols offers (" + Listed(settings.protocols) + ")";
+    const std::string offered =
+        "offered (" +
+        (ProtocolFlags(settings.protocols) == 0 ? std::string("the system's") : Listed(settings.protocols)) + ")";
     constexpr int protocolVersion = 70, handshakeFailure = 40, unrecognizedName = 112, certificateRequired = 116;
     if (alert == protocolVersion || status == SEC_E_UNSUPPORTED_FUNCTION)
         return "the server refused the TLS versions " + offered + ": " + reason;
@@ -178,7 +178,7 @@ public:
             const std::string reason = SecurityStatusText(credentials_.Status());
             if (ProtocolFlags(settings.protocols) != 0)
                 throw TlsError("none of the TLS versions that sslProtocols names (" + Listed(settings.protocols) +
-                               ") can be used on this system: " + reason);
+                               ") can be offered on this system: " + reason);
             throw TlsError("TLS cannot be set up on this system: " + reason);
         }
         // SNI carries host names only; an address is no name to send.
@@ -189,19 +189,19 @@ public:
         if (hasContext_) ::DeleteSecurityContext(&context_);
     }
 
+    // The handshake, then the check of the server's certificate.
     void Handshake(Clock::time_point deadline) {
-        Progress progress = Advance(true, deadline);
-        bool first = true;
-        while (progress != Progress::Complete) {
-            if (progress == Progress::NeedsMoreData || incomingStart_ == incomingEnd_) {
-                if (ReadMore(deadline) == 0)
-                    throw TlsError("the server closed the connection during the TLS handshake");
-                // A server without TLS answers the greeting in its own protocol.
-                if (first && incoming_[0] != 0x15 && incoming_[0] != 0x16)
-                    throw TlsError("the server did not answer in TLS; is TLS (ssl=true) on for this port?");
-                first = false;
-            }
-            progress = Advance(false, deadline);
+        try {
+            Negotiate(deadline);
+        } catch (const redis::ServerTimeoutError&) {
+            // A server without TLS takes the greeting for the start of a
+            // command and waits for its end.
+            throw redis::ServerConnectionError(
+                "the TLS handshake did not finish within the connect time-out; is ssl=true right for this port?");
+        } catch (const TlsError&) {
+            throw;
+        } catch (const redis::ServerConnectionError&) {
+            throw TlsError("the connection broke during the TLS handshake", std::current_exception());
         }
         PCCERT_CONTEXT certificate = nullptr;
         const SECURITY_STATUS status =
@@ -294,6 +294,23 @@ public:
     }
 
 private:
+    // The messages of the handshake, until the system says it is complete.
+    void Negotiate(Clock::time_point deadline) {
+        Progress progress = Advance(true, deadline);
+        bool first = true;
+        while (progress != Progress::Complete) {
+            if (progress == Progress::NeedsMoreData || incomingStart_ == incomingEnd_) {
+                if (ReadMore(deadline) == 0)
+                    throw TlsError("the server closed the connection during the TLS handshake");
+                // A server without TLS answers the greeting in its own protocol.
+                if (first && incoming_[0] != 0x15 && incoming_[0] != 0x16)
+                    throw TlsError("the server did not answer in TLS: is ssl=true right for this port?");
+                first = false;
+            }
+            progress = Advance(false, deadline);
+        }
+    }
+
     // One step of the handshake over the bytes received so far; sends what it
     // produced. The first step has no input and creates the context.
     Progress Advance(bool first, Clock::time_point deadline) {

@@ -134,7 +134,7 @@ std::string RevocationUnknown(DWORD trust) {
     return std::string("the revocation status of the server's certificate could not be checked (") +
            (offline ? "the place that publishes it did not answer"
                     : "the certificate names no place to ask, or no usable answer came") +
-           "); checkCertificateRevocation=false turns this check off";
+           "); checkCertificateRevocation=false turns the check off";
 }
 
 std::string Refusal(HRESULT error, const CERT_CHAIN_CONTEXT& chain, const CERT_CONTEXT& certificate,

@@ -35,6 +35,17 @@ std::string Environment(const char* name) {
 
 std::string Port(const char* name) { return Environment(name); }
 
+// Waits for a result in short slices rather than with one blocking Get():
+// mingw-w64's libstdc++ 12 can lose the wake-up of a semaphore wait (its
+// waiter pool tests and sleeps without holding its lock), so a wait without
+// an end may never end; a slice that ends looks again.
+template <class T>
+T Await(Async<T> result) {
+    while (!result.WaitUntil(Clock::now() + std::chrono::milliseconds(20))) {
+    }
+    return result.Get();
+}
+
 // Machines (and containers) without IPv6 have no ::1 to listen on.
 bool HasIpv6Loopback() {
     WSADATA data;
@@ -69,12 +80,14 @@ private:
 
 // Winsock's stream with every write recorded, and reads handed on at most
 // readLimit bytes at a time, so that records arrive split as the test likes.
+// It shares the tap: a closed session lets its connections go as their QUIT
+// is answered, which may be after the test.
 class TappedTransport final : public Transport {
 public:
-    TappedTransport(std::unique_ptr<Transport> inner, Wiretap& tap, std::size_t readLimit)
-        : inner_(std::move(inner)), tap_(tap), readLimit_(readLimit) {}
+    TappedTransport(std::unique_ptr<Transport> inner, std::shared_ptr<Wiretap> tap, std::size_t readLimit)
+        : inner_(std::move(inner)), tap_(std::move(tap)), readLimit_(readLimit) {}
     void Send(std::string_view bytes, Clock::time_point deadline) override {
-        tap_.Record(bytes);
+        tap_->Record(bytes);
         inner_->Send(bytes, deadline);
     }
     using Transport::Receive;
@@ -85,7 +98,7 @@ public:
 
 private:
     std::unique_ptr<Transport> inner_;
-    Wiretap& tap_;
+    std::shared_ptr<Wiretap> tap_;
     std::size_t readLimit_;
 };
 
@@ -95,7 +108,7 @@ public:
                                        Clock::time_point deadline) override {
         return std::make_unique<TappedTransport>(winsock_.Connect(endpoint, options, deadline), tap, readLimit);
     }
-    Wiretap tap;
+    std::shared_ptr<Wiretap> tap = std::make_shared<Wiretap>();
     std::size_t readLimit = std::numeric_limits<std::size_t>::max();
 
 private:
@@ -122,13 +135,13 @@ protected:
             << "CORVANE_TLS_PORT is not set: run the test through with-tls-redis";
     }
     std::shared_ptr<ServerSession> Open(const std::string& address) {
-        return OpenServerSession(address, InlineExecutor()).Get();
+        return Await(OpenServerSession(address, InlineExecutor()));
     }
     // The connect-failure message of an address that does not open.
     std::string Refusal(const std::string& address) {
         return FailureOf([&] { Open(address + ",connectRetry=1"); });
     }
-    std::string Written() const { return transports_.tap.Written(); }
+    std::string Written() const { return transports_.tap->Written(); }
 
     TappedTransports transports_;
     win32::SchannelTlsProvider tls_;
@@ -143,13 +156,13 @@ void ExpectRoundTrip(ServerSession& session, const std::string& endpoint) {
     for (int i = 0; i < 300; ++i) server.Execute("SET", {"tls:" + std::to_string(i), "value " + std::to_string(i)});
     std::vector<Bytes> keys;
     auto sequence = server.Keys(0, 250);
-    while (const auto page = sequence.NextPage().Get())
+    while (const auto page = Await(sequence.NextPage()))
         for (const std::string_view key : *page) keys.emplace_back(key);
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys.size(), 300u);
     EXPECT_TRUE(std::binary_search(keys.begin(), keys.end(), "tls:299"));
-    EXPECT_EQ(session.DefaultDatabase().StringGetAsync("tls:42").Get(), "value 42");
-    EXPECT_EQ(session.DefaultDatabase().StringGetAsync("tls:missing").Get(), std::nullopt);
+    EXPECT_EQ(Await(session.DefaultDatabase().StringGetAsync("tls:42")), "value 42");
+    EXPECT_EQ(Await(session.DefaultDatabase().StringGetAsync("tls:missing")), std::nullopt);
 }
 
 TEST_F(SchannelSession, OpensListsAndReadsByNameAndByAddress) {
@@ -182,7 +195,7 @@ TEST_F(SchannelSession, LargeValuesGoBothWays) {
     for (std::size_t i = 0; i < value.size(); ++i) value[i] = static_cast<char>((i * 7919) >> 5);
     auto session = Open(endpoint + ",ssl=true");
     session->SelectServer(endpoint).Execute("SET", {"tls:large", value});
-    const auto read = session->DefaultDatabase().StringGetAsync("tls:large").Get();
+    const auto read = Await(session->DefaultDatabase().StringGetAsync("tls:large"));
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->size(), value.size());
     EXPECT_TRUE(*read == value);
@@ -202,8 +215,8 @@ TEST_F(SchannelSession, RecordsSplitAcrossReadsOrManyInOneRead) {
         SCOPED_TRACE(limit);
         transports_.readLimit = limit;
         auto session = Open(endpoint + ",ssl=true");
-        EXPECT_EQ(session->DefaultDatabase().StringGetAsync("tls:split").Get(), value);
-        EXPECT_EQ(session->DefaultDatabase().StringGetAsync("tls:missing").Get(), std::nullopt);
+        EXPECT_EQ(Await(session->DefaultDatabase().StringGetAsync("tls:split")), value);
+        EXPECT_EQ(Await(session->DefaultDatabase().StringGetAsync("tls:missing")), std::nullopt);
         session->Close();
     }
 }
@@ -217,9 +230,9 @@ TEST_F(SchannelSession, ReadsWhileAnotherThreadWrites) {
     std::thread writer([&] {
         for (int i = 0; i < 20; ++i) server.Execute("SET", {"tls:written:" + std::to_string(i), big});
     });
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(session->DefaultDatabase().StringGetAsync("tls:read").Get(), big);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(Await(session->DefaultDatabase().StringGetAsync("tls:read")), big);
     writer.join();
-    EXPECT_EQ(session->DefaultDatabase().StringGetAsync("tls:written:19").Get(), big);
+    EXPECT_EQ(Await(session->DefaultDatabase().StringGetAsync("tls:written:19")), big);
     session->Close();
 }
 
@@ -236,11 +249,14 @@ TEST_F(SchannelSession, RefusalsSayWhatWasWrongAndNothingGoesOutPlain) {
         {"CORVANE_TLS_REVOKED_PORT", "", {"has been revoked"}},
         {"CORVANE_TLS_UNCHECKED_PORT",
          "",
-         {"revocation status", "could not be checked", "checkCertificateRevocation=false turns this check off"}},
+         {"revocation status", "could not be checked", "checkCertificateRevocation=false turns the check off"}},
         {"CORVANE_TLS_OFFLINE_PORT", "", {"revocation status", "could not be checked"}},
+        // A server without TLS waits for the end of a command, or refuses
+        // the greeting as one.
+        {"CORVANE_REDIS_PORT", ",connectTimeout=2000", {"is ssl=true right for this port?"}},
         // A wrong name is told before a revocation status that is unknown.
         {"CORVANE_TLS_UNCHECKED_PORT", ",sslHost=other.example", {"does not name other.example"}},
-        {"CORVANE_TLS13_PORT", ",sslProtocols=Tls12", {"refused the TLS versions that sslProtocols offers (Tls12)"}},
+        {"CORVANE_TLS13_PORT", ",sslProtocols=Tls12", {"the server refused the TLS versions offered (Tls12)"}},
     };
     for (const auto& refused : cases) {
         const std::string address = "localhost:" + Port(refused.port) + ",ssl=true" + refused.options;
