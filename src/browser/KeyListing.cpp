@@ -15,6 +15,7 @@
 #include "browser/FailureText.h"
 #include "browser/Form1.h"
 #include "browser/KeyOrder.h"
+#include "browser/KeyRow.h"
 #include "browser/RedisKey.h"
 #include "browser/SizeText.h"
 #include "platform/Culture.h"
@@ -52,14 +53,6 @@ std::u16string MessageFor(const std::exception_ptr& failure) {
     } catch (...) {
         return FullTextOf(failure);
     }
-}
-
-std::vector<toolkit::CellValue> CellsOf(const std::shared_ptr<const RedisKey>& key) {
-    toolkit::CellValue text;
-    if (key->Key()) text = *key->Key();
-    toolkit::CellValue expiry;
-    if (key->Expiry()) expiry = *key->Expiry();
-    return {std::move(text), std::move(expiry), key->Size(), toolkit::CellObject(key)};
 }
 
 }  // namespace
@@ -109,11 +102,11 @@ toolkit::Task Form1::BtnConnect_Click() {
             redis::Async<redis::Reply> usage = server.ExecuteAsync("MEMORY", {"USAGE", key});
             const redis::Reply reply = co_await usage;
             if (!current()) co_return;
-            std::u16string size = SizeText(reply, numbers);
+            const std::u16string size = SizeText(reply, numbers);
             redis::Async<std::optional<redis::UtcMilliseconds>> expiring = database.KeyExpireTimeAsync(key);
             const std::optional<redis::UtcMilliseconds> expiry = co_await expiring;
             if (!current()) co_return;
-            table.AddRow(CellsOf(std::make_shared<const RedisKey>(key, expiry, std::move(size))));
+            table.AddRow(KeyRowOf(std::make_shared<const RedisKey>(key, expiry, size)));
         }
     } catch (...) {
         failure = std::current_exception();

@@ -29,7 +29,8 @@ CORVANE_FAILURE_KIND(ValueTooLargeError, base::Failure);
 
 // The row's object in its hidden Obj cell; null when that cell holds no key.
 std::shared_ptr<const RedisKey> KeyOfRow(const toolkit::GridModel& table, std::size_t row) {
-    const auto* object = std::get_if<toolkit::CellObject>(&table.Value(row, Form1::Obj));
+    const toolkit::CellValue cell = table.Value(row, Form1::Obj);
+    const auto* object = std::get_if<toolkit::CellObject>(&cell);
     return object != nullptr ? object->As<RedisKey>() : nullptr;
 }
 

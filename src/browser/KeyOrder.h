@@ -10,7 +10,7 @@
 namespace browser {
 
 // Drops the keys without text (the empty name) and orders the rest by
-// KeyText; each key's sort key is computed once.
+// KeyText; each key's sort key is computed once, all into one buffer.
 std::vector<std::string> InKeyOrder(std::vector<std::string> keys, const platform::Culture& culture);
 
 }  // namespace browser

@@ -28,10 +28,13 @@ public:
     virtual int Compare(std::u16string_view a, std::u16string_view b) const = 0;
     // A byte string whose plain byte order is the order of Compare; compute once, compare often.
     virtual std::string SortKey(std::u16string_view text) const = 0;
+    // SortKey(text) appended to keys: many keys in one buffer, none allocated alone.
+    virtual void AppendSortKey(std::u16string_view text, std::string& keys) const { keys += SortKey(text); }
     virtual NumberConventions Numbers() const = 0;
     // The culture's short date and short time patterns applied to the fields as
     // given (month 1 to 12; no time-zone conversion). Throw CultureError for
-    // fields the culture's calendar cannot show.
+    // fields the culture's calendar cannot show, years after its last among
+    // them (Windows' calendar ends with 30827, ICU's millions of years later).
     virtual std::u16string ShortDate(int year, int month, int day) const = 0;
     virtual std::u16string ShortTime(int hour, int minute, int second) const = 0;
 };

@@ -7,6 +7,7 @@
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 
+#include <algorithm>
 #include <climits>
 #include <mutex>
 #include <string>
@@ -94,17 +95,30 @@ int IcuCulture::Compare(std::u16string_view a, std::u16string_view b) const {
 }
 
 std::string IcuCulture::SortKey(std::u16string_view text) const {
+    std::string key;
+    AppendSortKey(text, key);
+    return key;
+}
+
+void IcuCulture::AppendSortKey(std::u16string_view text, std::string& keys) const {
     const std::int32_t length = Length(text);
-    std::string key(64, '\0');
+    const std::size_t start = keys.size();
+    // Room for a typical key first; the collator says how much it needs when that is not enough.
+    std::size_t room = 2 * text.size() + 32;
     for (;;) {
-        const std::int32_t needed = parts_->collator->getSortKey(
-            text.data(), length, reinterpret_cast<std::uint8_t*>(key.data()), static_cast<std::int32_t>(key.size()));
-        if (needed <= 0) throw CultureError("sort key");
-        if (static_cast<std::size_t>(needed) <= key.size()) {
-            key.resize(static_cast<std::size_t>(needed) - 1);  // without the closing zero
-            return key;
+        keys.resize(start + room);
+        const std::int32_t needed =
+            parts_->collator->getSortKey(text.data(), length, reinterpret_cast<std::uint8_t*>(keys.data() + start),
+                                         static_cast<std::int32_t>(std::min<std::size_t>(room, INT32_MAX)));
+        if (needed <= 0) {
+            keys.resize(start);
+            throw CultureError("sort key");
         }
-        key.assign(static_cast<std::size_t>(needed), '\0');
+        if (static_cast<std::size_t>(needed) <= room) {
+            keys.resize(start + static_cast<std::size_t>(needed) - 1);  // without the closing zero
+            return;
+        }
+        room = static_cast<std::size_t>(needed);
     }
 }
 

@@ -1,39 +1,35 @@
 #include "toolkit/GridModel.h"
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 #include <variant>
 
 #include "platform/Culture.h"
+#include "toolkit/SortKeys.h"
 
 namespace toolkit {
-
-struct GridModel::Row {
-    std::vector<CellValue> cells;
-    std::size_t index = 0;
-    bool wholeSelected = false;
-    std::vector<bool> cellSelected;
-};
-
 namespace {
 
-// A cell's value prepared for sorting: computed once per row, compared often.
-struct SortKey {
-    enum class Kind { Empty, Instant, Text } kind = Kind::Empty;
-    UtcInstant instant{};
-    std::string text;  // the culture's sort key of the value's text
-};
+constexpr std::uint64_t Bit(std::size_t column) { return std::uint64_t{1} << column; }
 
-int Compare(const SortKey& a, const SortKey& b) {
-    using Kind = SortKey::Kind;
-    if (a.kind == Kind::Empty || b.kind == Kind::Empty) {
-        return (a.kind == Kind::Empty ? 0 : 1) - (b.kind == Kind::Empty ? 0 : 1);
+// The sort key of a cell's value: nothing first, then points in time by
+// their instant, then texts by the culture's sort key; instantsByTime false,
+// points in time go by their text like any other value.
+enum class KeyKind : char { Instant = 1, Text = 2 };
+
+void AppendSortKey(const CellValue& value, bool instantsByTime, const platform::Culture& culture, std::string& keys) {
+    if (std::holds_alternative<std::monostate>(value)) return;  // the empty key comes first
+    const auto* instant = std::get_if<UtcInstant>(&value);
+    if (instant != nullptr && instantsByTime) {
+        keys.push_back(static_cast<char>(KeyKind::Instant));
+        // Most significant byte first, the sign bit flipped: byte order is time order.
+        const auto bits = static_cast<std::uint64_t>(instant->time_since_epoch().count()) ^ Bit(63);
+        for (int shift = 56; shift >= 0; shift -= 8) keys.push_back(static_cast<char>(bits >> shift));
+        return;
     }
-    if (a.kind == Kind::Instant && b.kind == Kind::Instant) {
-        return a.instant < b.instant ? -1 : (b.instant < a.instant ? 1 : 0);
-    }
-    const int order = a.text.compare(b.text);
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    keys.push_back(static_cast<char>(KeyKind::Text));
+    culture.AppendSortKey(CellText(value), keys);
 }
 
 }  // namespace
@@ -46,11 +42,8 @@ void GridModel::Notify(GridChange change) const {
 }
 
 void GridModel::AddColumns(std::vector<GridColumn> columns) {
+    if (columns_.size() + columns.size() > kMaxColumns) throw std::invalid_argument("too many grid columns");
     for (GridColumn& column : columns) columns_.push_back(std::move(column));
-    for (auto& row : rows_) {
-        row->cells.resize(columns_.size());
-        row->cellSelected.resize(columns_.size());
-    }
     Notify(GridChange::Columns);
 }
 
@@ -60,31 +53,46 @@ void GridModel::ScaleColumnWidths(float factor) {
 }
 
 GridModel::Row& GridModel::RowAt(std::size_t index) const {
-    if (index >= rows_.size()) throw std::out_of_range("grid row index out of range");
-    return *rows_[index];
+    if (index >= order_.size()) throw std::out_of_range("grid row index out of range");
+    return *order_[index];
 }
 
-const CellValue& GridModel::Value(std::size_t row, std::size_t column) const {
+CellValue GridModel::Value(std::size_t row, std::size_t column) const {
     const Row& r = RowAt(row);
-    if (column >= r.cells.size()) throw std::out_of_range("grid column index out of range");
-    return r.cells[column];
+    if (column >= columns_.size()) throw std::out_of_range("grid column index out of range");
+    return r.cells->Value(column);
+}
+
+std::u16string GridModel::AppendedRowText(std::size_t appended, std::size_t column) const {
+    if (appended >= rows_.size()) throw std::out_of_range("grid row index out of range");
+    if (column >= columns_.size()) throw std::out_of_range("grid column index out of range");
+    return CellText(rows_[appended].cells->Value(column));
 }
 
 void GridModel::AddRow(std::vector<CellValue> values) {
     if (values.size() > columns_.size()) throw std::invalid_argument("more values than grid columns");
-    auto row = std::make_unique<Row>();
-    values.resize(columns_.size());
-    row->cells = std::move(values);
-    row->cellSelected.assign(columns_.size(), false);
-    row->index = rows_.size();
-    rows_.push_back(std::move(row));
+    AddRow(std::make_unique<const ValuesRow>(std::move(values)));
+}
+
+void GridModel::AddRow(std::unique_ptr<const GridRow> cells) {
+    if (cells == nullptr) throw std::invalid_argument("a grid row needs its cells");
+    if (order_.size() >= UINT32_MAX) throw std::length_error("too many grid rows");
+    Row& row = rows_.emplace_back();
+    try {
+        order_.push_back(&row);
+    } catch (...) {
+        rows_.pop_back();  // no row half added
+        throw;
+    }
+    row.cells = std::move(cells);
+    row.index = static_cast<std::uint32_t>(order_.size() - 1);
     Notify(GridChange::Appended);
 
     const std::optional<std::size_t> first = FirstVisibleColumn();
     if (current_ || !first) return;
     // The first displayed cell: the first row's first visible column.
     ClearSelection();
-    const Position cell{rows_.front().get(), *first};
+    const Position cell{order_.front(), *first};
     SelectCell(cell);
     current_ = anchor_ = cell;
     Notify(GridChange::Selection);
@@ -95,7 +103,9 @@ void GridModel::ClearRows() {
     selectedCells_.clear();
     current_.reset();
     anchor_.reset();
-    rows_.clear();
+    // Swapped out, so that the memory of a large listing goes with it.
+    std::vector<Row*>().swap(order_);
+    std::deque<Row>().swap(rows_);
     // An empty table is in no order: rows that come next are not sorted.
     sortedColumn_.reset();
     sortOrder_ = SortOrder::None;
@@ -122,7 +132,7 @@ std::vector<CellRef> GridModel::SelectedCells() const {
 
 bool GridModel::IsSelected(CellRef cell) const {
     const Row& row = RowAt(cell.Row);
-    return row.wholeSelected || (cell.Column < row.cellSelected.size() && row.cellSelected[cell.Column]);
+    return row.wholeSelected || (cell.Column < columns_.size() && (row.selectedCells & Bit(cell.Column)) != 0);
 }
 
 std::optional<std::size_t> GridModel::FirstVisibleColumn() const {
@@ -155,19 +165,19 @@ std::size_t GridModel::StepVisibleColumns(std::size_t column, int delta) const {
 
 void GridModel::ClearSelection() {
     for (Row* row : selectedRows_) row->wholeSelected = false;
-    for (const Position& cell : selectedCells_) cell.row->cellSelected[cell.column] = false;
+    for (const Position& cell : selectedCells_) cell.row->selectedCells &= ~Bit(cell.column);
     selectedRows_.clear();
     selectedCells_.clear();
 }
 
 void GridModel::SelectCell(Position cell) {
-    if (cell.row->cellSelected[cell.column]) return;
-    cell.row->cellSelected[cell.column] = true;
+    if ((cell.row->selectedCells & Bit(cell.column)) != 0) return;
+    cell.row->selectedCells |= Bit(cell.column);
     selectedCells_.push_back(cell);
 }
 
 void GridModel::DeselectCell(Position cell) {
-    cell.row->cellSelected[cell.column] = false;
+    cell.row->selectedCells &= ~Bit(cell.column);
     std::erase_if(selectedCells_, [&](const Position& p) { return p.row == cell.row && p.column == cell.column; });
 }
 
@@ -178,7 +188,7 @@ void GridModel::SelectBlock(Position from, Position to) {
     const std::size_t right = std::max(from.column, to.column);
     for (std::size_t r = top; r <= bottom; ++r) {
         for (std::size_t c = left; c <= right; ++c) {
-            if (columns_[c].Visible) SelectCell({rows_[r].get(), c});
+            if (columns_[c].Visible) SelectCell({order_[r], c});
         }
     }
 }
@@ -201,7 +211,7 @@ void GridModel::ClickCell(CellRef cell, Keys modifiers) {
         SelectBlock(from, clicked);
         anchor_ = from;
     } else if (control) {
-        if (row.cellSelected[cell.Column]) {
+        if ((row.selectedCells & Bit(cell.Column)) != 0) {
             DeselectCell(clicked);
         } else {
             SelectCell(clicked);
@@ -226,9 +236,9 @@ void GridModel::SelectRow(std::size_t index, Keys modifiers) {
     if (shift) {
         const Position from = anchor_.value_or(clicked);
         if (!control) ClearSelection();
-        const std::size_t top = std::min(from.row->index, index);
-        const std::size_t bottom = std::max(from.row->index, index);
-        for (std::size_t r = top; r <= bottom; ++r) SelectWholeRow(*rows_[r]);
+        const std::size_t top = std::min<std::size_t>(from.row->index, index);
+        const std::size_t bottom = std::max<std::size_t>(from.row->index, index);
+        for (std::size_t r = top; r <= bottom; ++r) SelectWholeRow(*order_[r]);
         anchor_ = from;
     } else if (control) {
         if (row.wholeSelected) {
@@ -248,13 +258,13 @@ void GridModel::SelectRow(std::size_t index, Keys modifiers) {
 }
 
 void GridModel::MoveCurrentCell(int rowDelta, int columnDelta, bool extend) {
-    if (rows_.empty()) return;
+    if (order_.empty()) return;
     const std::optional<std::size_t> first = FirstVisibleColumn();
     if (!first) return;
-    const Position from = current_.value_or(Position{rows_.front().get(), *first});
-    const auto last = static_cast<long long>(rows_.size()) - 1;
+    const Position from = current_.value_or(Position{order_.front(), *first});
+    const auto last = static_cast<long long>(order_.size()) - 1;
     const long long target = std::clamp(static_cast<long long>(from.row->index) + rowDelta, 0LL, last);
-    const Position to{rows_[static_cast<std::size_t>(target)].get(), StepVisibleColumns(from.column, columnDelta)};
+    const Position to{order_[static_cast<std::size_t>(target)], StepVisibleColumns(from.column, columnDelta)};
     ClearSelection();
     if (extend) {
         const Position start = anchor_.value_or(from);
@@ -274,41 +284,36 @@ void GridModel::ClickHeader(std::size_t column) {
     Sort(column, ascendingNow ? SortOrder::Descending : SortOrder::Ascending);
 }
 
+SortKeys GridModel::ColumnKeys(std::size_t column, bool instantsByTime, bool& mixed) const {
+    const platform::Culture& culture = platform::CurrentCulture();
+    SortKeys keys;
+    keys.Reserve(order_.size(), order_.size() * 16);
+    bool instants = false, texts = false;
+    for (const Row* row : order_) {
+        const CellValue value = row->cells->Value(column);
+        instants = instants || std::holds_alternative<UtcInstant>(value);
+        texts = texts || std::holds_alternative<std::u16string>(value) || std::holds_alternative<CellObject>(value);
+        AppendSortKey(value, instantsByTime, culture, keys.Buffer());
+        keys.EndKey();
+    }
+    mixed = instants && texts;
+    return keys;
+}
+
 void GridModel::Sort(std::size_t column, SortOrder order) {
     if (column >= columns_.size()) throw std::out_of_range("grid column index out of range");
     if (order == SortOrder::None) throw std::invalid_argument("a sort needs a direction");
 
-    // Points in time compare as such only among themselves; next to a text
-    // they compare by their text form too.
-    bool onlyInstants = true;
-    for (const auto& row : rows_) {
-        const CellValue& value = row->cells[column];
-        if (!std::holds_alternative<std::monostate>(value) && !std::holds_alternative<UtcInstant>(value)) {
-            onlyInstants = false;
-        }
-    }
-    const platform::Culture& culture = platform::CurrentCulture();
-    std::vector<SortKey> keys(rows_.size());
-    for (const auto& row : rows_) {
-        const CellValue& value = row->cells[column];
-        SortKey& key = keys[row->index];
-        if (std::holds_alternative<std::monostate>(value)) continue;
-        if (const auto* instant = std::get_if<UtcInstant>(&value)) {
-            key.kind = SortKey::Kind::Instant;
-            key.instant = *instant;
-            if (onlyInstants) continue;
-        } else {
-            key.kind = SortKey::Kind::Text;
-        }
-        key.text = culture.SortKey(CellText(value));
-    }
+    // A column that holds texts beside points in time has those compared by their text too.
+    bool mixed = false;
+    SortKeys keys = ColumnKeys(column, true, mixed);
+    if (mixed) keys = ColumnKeys(column, false, mixed);
 
-    const bool descending = order == SortOrder::Descending;
-    std::stable_sort(rows_.begin(), rows_.end(), [&](const auto& a, const auto& b) {
-        const int c = Compare(keys[a->index], keys[b->index]);
-        return descending ? c > 0 : c < 0;
-    });
-    for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i]->index = i;
+    std::vector<Row*> sorted;
+    sorted.reserve(order_.size());
+    for (const std::size_t position : keys.Order(order == SortOrder::Descending)) sorted.push_back(order_[position]);
+    order_ = std::move(sorted);
+    for (std::size_t i = 0; i < order_.size(); ++i) order_[i]->index = static_cast<std::uint32_t>(i);
     sortedColumn_ = column;
     sortOrder_ = order;
     Notify(GridChange::Rows);

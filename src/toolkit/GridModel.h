@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,9 +14,12 @@
 
 #include "toolkit/Backend.h"
 #include "toolkit/CellValue.h"
+#include "toolkit/GridRow.h"
 #include "toolkit/Keys.h"
 
 namespace toolkit {
+
+class SortKeys;
 
 enum class ColumnAutoSize { None, Fill, AllCells };
 
@@ -45,20 +50,30 @@ public:
     // Told of every change, after it is made.
     void SetObserver(std::function<void(GridChange)> observer) { observer_ = std::move(observer); }
 
+    // A grid has at most kMaxColumns columns.
+    static constexpr std::size_t kMaxColumns = 64;
     void AddColumns(std::vector<GridColumn> columns);
     const std::vector<GridColumn>& Columns() const { return columns_; }
     std::size_t ColumnCount() const { return columns_.size(); }
     void ScaleColumnWidths(float factor);
 
-    std::size_t RowCount() const { return rows_.size(); }
+    // Rows are never changed once added: they are appended, reordered by a
+    // sort or all removed.
+    std::size_t RowCount() const { return order_.size(); }
+    // Appends a row whose cells the row makes when asked. When the grid has
+    // no current cell, the first displayed cell becomes current and the only
+    // selected cell.
+    void AddRow(std::unique_ptr<const GridRow> row);
     // Appends a row from values in column order (missing ones are empty).
-    // When the grid has no current cell, the first displayed cell becomes
-    // current and the only selected cell.
     void AddRow(std::vector<CellValue> values);
     // Removes every row; the current cell, the selection and the sort go with them.
     void ClearRows();
-    const CellValue& Value(std::size_t row, std::size_t column) const;
+    // A cell's value, made by its row.
+    CellValue Value(std::size_t row, std::size_t column) const;
     std::u16string DisplayText(std::size_t row, std::size_t column) const { return CellText(Value(row, column)); }
+    // The same of the n-th row appended (counted from the last ClearRows),
+    // wherever a sort has put it: for a view that learns of rows in batches.
+    std::u16string AppendedRowText(std::size_t appended, std::size_t column) const;
 
     std::optional<CellRef> CurrentCell() const;
     // First the cells of the rows selected whole, the row selected last
@@ -87,7 +102,12 @@ public:
     SortOrder SortDirection() const { return sortOrder_; }
 
 private:
-    struct Row;
+    struct Row {
+        std::unique_ptr<const GridRow> cells;
+        std::uint64_t selectedCells = 0;  // bit c: the cell of column c is selected
+        std::uint32_t index = 0;          // its position in display order
+        bool wholeSelected = false;
+    };
     struct Position {
         Row* row;
         std::size_t column;
@@ -101,12 +121,16 @@ private:
     void DeselectCell(Position cell);
     void SelectBlock(Position from, Position to);
     void SelectWholeRow(Row& row);
+    // Each row's sort key of its value in the column, in display order;
+    // mixed tells whether the column holds texts beside points in time.
+    SortKeys ColumnKeys(std::size_t column, bool instantsByTime, bool& mixed) const;
     void Notify(GridChange change) const;
 
     std::vector<GridColumn> columns_;
-    std::vector<std::unique_ptr<Row>> rows_;
-    std::vector<Row*> selectedRows_;           // in order of selection
-    std::vector<Position> selectedCells_;      // in order of selection
+    std::deque<Row> rows_;                 // in the order appended; a row stays where it is until cleared
+    std::vector<Row*> order_;              // the rows in display order
+    std::vector<Row*> selectedRows_;       // in order of selection
+    std::vector<Position> selectedCells_;  // in order of selection
     std::optional<Position> current_;
     std::optional<Position> anchor_;
     std::optional<std::size_t> sortedColumn_;

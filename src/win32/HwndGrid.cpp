@@ -22,9 +22,33 @@ constexpr int kSortArrowRoom = 18;
 constexpr UINT_PTR kShowAppendedTimer = 1;
 constexpr UINT kShowAppendedMs = 50;
 
+// Measures texts in one font on a memory device context kept for the life of
+// the grid's window: a call per text, and no message to the list view.
+class TextMeter {
+public:
+    explicit TextMeter(HFONT font) : dc_(CreateCompatibleDC(nullptr)), previous_(SelectObject(dc_, font)) {}
+    ~TextMeter() {
+        SelectObject(dc_, previous_);
+        DeleteDC(dc_);
+    }
+    TextMeter(const TextMeter&) = delete;
+    TextMeter& operator=(const TextMeter&) = delete;
+
+    int Width(const std::u16string& text) const {
+        SIZE size{};
+        GetTextExtentPoint32W(dc_, Wide(text), static_cast<int>(text.size()), &size);
+        return size.cx;
+    }
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
+};
+
 class GridWindow : public WindowPeer<toolkit::GridPeer> {
 public:
-    GridWindow(toolkit::DataGrid& grid, HWND parent, const UiFont& font) : WindowPeer(grid), grid_(grid) {
+    GridWindow(toolkit::DataGrid& grid, HWND parent, const UiFont& font)
+        : WindowPeer(grid), grid_(grid), meter_(font.Handle()) {
         const DWORD style = WS_CHILD | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS |
                             (grid.Visible() ? WS_VISIBLE : 0);
         Create(grid, WC_LISTVIEWW, style, 0, parent, font, false);
@@ -38,13 +62,13 @@ public:
         switch (change) {
             case toolkit::GridChange::Columns:
                 RebuildColumns();
+                ForgetWidths();
                 Refill();
                 break;
             case toolkit::GridChange::Rows:
                 Refill();
                 break;
             case toolkit::GridChange::Appended:
-                MeasureRow(Model().RowCount() - 1);
                 ShowAppendedSoon();
                 break;
             case toolkit::GridChange::Selection:
@@ -108,18 +132,10 @@ protected:
         if (message != WM_NOTIFY) return false;
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         switch (header->code) {
-            case LVN_GETDISPINFOW: {
-                auto& item = reinterpret_cast<NMLVDISPINFOW*>(lParam)->item;
-                if ((item.mask & LVIF_TEXT) && item.cchTextMax > 0) {
-                    item.pszText[0] = L'\0';  // what the cell shows should its text fail to be made
-                    const std::u16string text = CellText(item.iItem, item.iSubItem);
-                    const auto length = std::min<std::size_t>(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
-                    std::copy_n(text.data(), length, reinterpret_cast<char16_t*>(item.pszText));
-                    item.pszText[length] = L'\0';
-                }
+            case LVN_GETDISPINFOW:
+                ShowCellText(reinterpret_cast<NMLVDISPINFOW*>(lParam)->item);
                 result = 0;
                 return true;
-            }
             case LVN_COLUMNCLICK: {
                 const auto& click = *reinterpret_cast<const NMLISTVIEW*>(lParam);
                 if (click.iSubItem >= 0 && static_cast<std::size_t>(click.iSubItem) < shown_.size()) {
@@ -146,6 +162,17 @@ private:
         if (row < 0 || static_cast<std::size_t>(row) >= Model().RowCount()) return {};
         if (listColumn < 0 || static_cast<std::size_t>(listColumn) >= shown_.size()) return {};
         return Model().DisplayText(static_cast<std::size_t>(row), shown_[static_cast<std::size_t>(listColumn)]);
+    }
+
+    // The list view asks for the texts it paints. The cell shows empty should
+    // its text fail to be made; the failure itself goes to the window's guard.
+    void ShowCellText(LVITEMW& item) {
+        if (!(item.mask & LVIF_TEXT) || item.cchTextMax <= 0 || item.pszText == nullptr) return;
+        item.pszText[0] = L'\0';
+        const std::u16string text = CellText(item.iItem, item.iSubItem);
+        const auto length = std::min<std::size_t>(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
+        std::copy_n(text.data(), length, reinterpret_cast<char16_t*>(item.pszText));
+        item.pszText[length] = L'\0';
     }
 
     // The visible columns, in order, as list view columns.
@@ -181,30 +208,41 @@ private:
         if (!appendedPending_) return;
         appendedPending_ = false;
         KillTimer(Hwnd(), kShowAppendedTimer);
+        MeasureNewRows();
         ListView_SetItemCountEx(Hwnd(), static_cast<int>(Model().RowCount()), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
         ResizeColumns();
     }
 
     void Refill() {
-        widest_.assign(Model().ColumnCount(), 0);
-        for (std::size_t row = 0; row < Model().RowCount(); ++row) MeasureRow(row);
+        MeasureNewRows();
         ListView_SetItemCountEx(Hwnd(), static_cast<int>(Model().RowCount()), LVSICF_NOSCROLL);
         InvalidateRect(Hwnd(), nullptr, FALSE);
         ResizeColumns();
         ShowSelection();
     }
 
-    int TextWidth(const std::u16string& text) {
-        return ListView_GetStringWidth(Hwnd(), const_cast<wchar_t*>(Wide(text)));
+    void ForgetWidths() {
+        widest_.assign(Model().ColumnCount(), 0);
+        measuredRows_ = 0;
     }
 
-    // Columns sized to their cells learn each row's width once.
-    void MeasureRow(std::size_t row) {
+    // Columns sized to their cells learn the width of each row's text once,
+    // for the rows appended since the last time: at most as often as the
+    // appended rows are shown. Rows are taken in the order appended, which a
+    // sort in between does not change.
+    void MeasureNewRows() {
+        // Rows are only ever appended, reordered or all removed: fewer rows
+        // than were measured means they were removed.
+        if (Model().RowCount() < measuredRows_) ForgetWidths();
         const auto& columns = Model().Columns();
+        widest_.resize(columns.size(), 0);
         for (std::size_t c = 0; c < columns.size(); ++c) {
             if (columns[c].AutoSizeMode != toolkit::ColumnAutoSize::AllCells) continue;
-            widest_[c] = std::max(widest_[c], TextWidth(Model().DisplayText(row, c)) + kCellPadding);
+            for (std::size_t row = measuredRows_; row < Model().RowCount(); ++row) {
+                widest_[c] = std::max(widest_[c], meter_.Width(Model().AppendedRowText(row, c)) + kCellPadding);
+            }
         }
+        measuredRows_ = Model().RowCount();
     }
 
     void ResizeColumns() {
@@ -213,7 +251,7 @@ private:
         for (std::size_t c = 0; c < columns.size(); ++c) {
             if (columns[c].AutoSizeMode != toolkit::ColumnAutoSize::AllCells) continue;
             const int arrow = Model().SortedColumn() == c ? kSortArrowRoom : 0;
-            content[c] = std::max(widest_[c], TextWidth(columns[c].HeaderText) + kCellPadding + arrow);
+            content[c] = std::max(widest_[c], meter_.Width(columns[c].HeaderText) + kCellPadding + arrow);
         }
         RECT client{};
         GetClientRect(Hwnd(), &client);
@@ -328,7 +366,9 @@ private:
 
     toolkit::DataGrid& grid_;
     std::vector<std::size_t> shown_;  // model column of each list view column
+    TextMeter meter_;                 // in the list view's font
     std::vector<int> widest_;         // widest cell so far, by model column
+    std::size_t measuredRows_ = 0;    // rows appended whose texts widest_ holds
     bool appendedPending_ = false;    // rows appended that the list does not count yet
 };
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -39,8 +40,14 @@ WORD Field(int value) {
     return static_cast<WORD>(value);
 }
 
+// The years a system time holds: later ones overflow its file time, and
+// the system's date functions take some of them and refuse others.
+constexpr int kFirstYear = 1601;
+constexpr int kLastYear = 30827;
+
 // The fields as a valid system time, or the failure.
 SYSTEMTIME Fields(int year, int month, int day, int hour, int minute, int second) {
+    if (year < kFirstYear || year > kLastYear) throw CultureError("the calendar has no such date or time");
     SYSTEMTIME time{};
     time.wYear = Field(year);
     time.wMonth = Field(month);
@@ -73,18 +80,35 @@ int NlsCulture::Compare(std::u16string_view a, std::u16string_view b) const {
 }
 
 std::string NlsCulture::SortKey(std::u16string_view text) const {
+    std::string key;
+    AppendSortKey(text, key);
+    return key;
+}
+
+void NlsCulture::AppendSortKey(std::u16string_view text, std::string& keys) const {
     // An empty text goes as an empty zero-terminated one: a length of 0 is refused.
     const Counted source = text.empty() ? Counted{L"", -1} : Count(text);
-    const int bytes = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, source.text, source.length, nullptr, 0,
-                                    nullptr, nullptr, 0);
-    if (bytes <= 0) throw CultureError("no sort key for the text");
-    std::string key(static_cast<std::size_t>(bytes), '\0');
-    if (LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, source.text, source.length,
-                      reinterpret_cast<LPWSTR>(key.data()), bytes, nullptr, nullptr, 0) <= 0) {
+    const auto map = [&](char* out, int bytes) {
+        return LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, source.text, source.length,
+                             reinterpret_cast<LPWSTR>(out), bytes, nullptr, nullptr, 0);
+    };
+    const std::size_t start = keys.size();
+    // Room for a typical key first; asked how much it needs when that is not enough.
+    int room = static_cast<int>(std::min<std::size_t>(4 * text.size() + 32, INT_MAX));
+    keys.resize(start + static_cast<std::size_t>(room));
+    int bytes = map(keys.data() + start, room);
+    if (bytes <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        room = map(nullptr, 0);
+        if (room > 0) {
+            keys.resize(start + static_cast<std::size_t>(room));
+            bytes = map(keys.data() + start, room);
+        }
+    }
+    if (bytes <= 0) {
+        keys.resize(start);
         throw CultureError("no sort key for the text");
     }
-    key.pop_back();  // without the closing zero
-    return key;
+    keys.resize(start + static_cast<std::size_t>(bytes) - 1);  // without the closing zero
 }
 
 platform::NumberConventions NlsCulture::Numbers() const {

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <variant>
+
+#include "browser/Form1.h"
+#include "browser/KeyRow.h"
+
 namespace browser {
 namespace {
 
@@ -48,13 +55,37 @@ TEST(RedisKey, TwoNamesThatShowAlikeKeepTheirOwnBytes) {
     EXPECT_EQ(a.NameBytes(), std::string("\xFF\x41"));
 }
 
-TEST(RedisKey, ExpiryIsKeptToTheMillisecond) {
-    const RedisKey::UtcMilliseconds at{milliseconds(1700000000123)};
-    const RedisKey key("k", at, u"0.00 B");
-    ASSERT_TRUE(key.Expiry());
-    EXPECT_EQ(key.Expiry()->time_since_epoch().count(), 1700000000123);
-    EXPECT_EQ(key.Size(), u"0.00 B");
-    EXPECT_FALSE(RedisKey("k", std::nullopt, u"").Expiry());
+TEST(RedisKey, KeepsTheExpiryToTheMillisecondAndTheSizeTextAsGiven) {
+    const std::optional<RedisKey::UtcMilliseconds> expiries[] = {
+        std::nullopt, RedisKey::UtcMilliseconds(milliseconds(0)),
+        RedisKey::UtcMilliseconds(milliseconds(1700000000123)), RedisKey::UtcMilliseconds(milliseconds(INT64_MAX))};
+    for (const auto& expiry : expiries) {
+        const RedisKey key("k", expiry, u"1,50\u00A0KB");
+        EXPECT_EQ(key.Expiry(), expiry);
+        EXPECT_EQ(key.Size(), u"1,50\u00A0KB");
+        EXPECT_EQ(key.NameBytes(), std::string("k"));
+    }
+}
+
+// The row as "Connect" appends it: its cells made from the key each time
+// the table asks, the Obj cell holding the key itself.
+TEST(KeyRow, CellsAreTheKeysTextExpirySizeAndTheKeyItself) {
+    const RedisKey::UtcMilliseconds at{milliseconds(1893499199123)};
+    const auto key = std::make_shared<const RedisKey>("\xFF" "A", at, u"88.00 B");
+    const std::unique_ptr<toolkit::GridRow> row = KeyRowOf(key);
+    EXPECT_EQ(std::get<std::u16string>(row->Value(Form1::Key)), u"\uFFFDA");
+    EXPECT_EQ(std::get<toolkit::UtcInstant>(row->Value(Form1::Expiry)), at);
+    EXPECT_EQ(std::get<std::u16string>(row->Value(Form1::Size)), u"88.00 B");
+    const toolkit::CellValue obj = row->Value(Form1::Obj);
+    EXPECT_EQ(std::get<toolkit::CellObject>(obj).As<RedisKey>(), key);
+    EXPECT_EQ(toolkit::CellText(obj), u"\uFFFDA | 88.00 B");
+
+    // No name: no text, which is not the text "(null)"; no expiry: nothing.
+    const std::unique_ptr<toolkit::GridRow> nameless =
+        KeyRowOf(std::make_shared<const RedisKey>(std::nullopt, std::nullopt, u""));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(nameless->Value(Form1::Key)));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(nameless->Value(Form1::Expiry)));
+    EXPECT_EQ(std::get<std::u16string>(nameless->Value(Form1::Size)), u"");
 }
 
 }  // namespace

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "browser/KeyOrder.h"
 #include "browser/KeyText.h"
 #include "fakes/FakeCulture.h"
+#ifdef _WIN32
+#include "win32/NlsCulture.h"
+#else
+#include "posix/IcuCulture.h"
+#endif
 
 namespace {
 
@@ -53,6 +61,82 @@ TEST(KeyOrder, EachKeysSortKeyIsComputedOnce) {
     ASSERT_EQ(ordered.size(), 500u);
     for (std::size_t i = 1; i < ordered.size(); ++i) {
         EXPECT_LE(culture.Compare(browser::KeyText(ordered[i - 1]), browser::KeyText(ordered[i])), 0) << i;
+    }
+}
+
+// The order as it was first computed: each key's whole sort key, then a
+// stable sort of those. The listing's order must stay exactly this one.
+Keys StableSortOfWholeSortKeys(Keys keys, const platform::Culture& culture) {
+    struct Entry {
+        std::string sortKey;
+        std::size_t index;
+    };
+    std::vector<Entry> entries;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (browser::HasKeyText(keys[i])) entries.push_back({culture.SortKey(browser::KeyText(keys[i])), i});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.sortKey < b.sortKey; });
+    Keys ordered;
+    for (const Entry& entry : entries) ordered.push_back(std::move(keys[entry.index]));
+    return ordered;
+}
+
+// Sets that make an order go wrong: texts compared at a primary level while
+// differing in case or accents, long shared prefixes (past the first bytes
+// of every sort key), texts equal under the culture, names that are not
+// UTF-8 (several decode to the same text), the empty name; all shuffled as
+// SCAN delivers them, with repeats.
+struct KeySet {
+    const char* name;
+    Keys keys;
+};
+
+std::vector<KeySet> HardKeySets() {
+    std::mt19937 random(11);
+    const auto pick = [&](const auto& from) { return from[random() % std::size(from)]; };
+    static const std::string kPieces[] = {"a", "A", "b", "B", "z", "Z", "0", "9", "10", ":", "-", "_", " ", ".",
+                                          "caf\xC3\xA9", "CAF\xC3\x89", "e\xCC\x81", "\xC3\xA4", "\xC3\x84",
+                                          "\xC3\x9F", "ss", "ch", "\xE6\x9D\xB1", "\xF0\x9F\x94\x91", "\xFF",
+                                          "\xFE", "\x80", "\xC3", "\xED\xA0\x80", std::string(1, '\0'), "\x7F"};
+    static const char* const kPrefixes[] = {"", "user:", "User:", "tenant:00000000-0000-0000-0000-000000000000:events:",
+                                            "TENANT:00000000-0000-0000-0000-000000000000:events:", "\xFF\xFE:"};
+    const auto text = [&](std::size_t pieces) {
+        std::string key;
+        for (std::size_t i = 0; i < pieces; ++i) key += pick(kPieces);
+        return key;
+    };
+    KeySet mixed{"Mixed", {}}, prefixed{"SharedPrefixes", {}}, equal{"EqualTexts", {}};
+    for (int i = 0; i < 20000; ++i) mixed.keys.push_back(text(random() % 8));
+    for (int i = 0; i < 20000; ++i) prefixed.keys.push_back(std::string(pick(kPrefixes)) + text(random() % 3));
+    // Few texts, many times each, some of them equal under the culture.
+    const Keys few = {"\xFF", "\xFE", "\x80", "a\xFF", "a\xFE", "key",
+                      "Key", "KEY", "kEy", "", "e\xCC\x81", "\xC3\xA9"};
+    for (int i = 0; i < 6000; ++i) equal.keys.push_back(pick(few));
+    std::vector<KeySet> sets = {std::move(mixed), std::move(prefixed), std::move(equal)};
+    for (KeySet& set : sets) std::shuffle(set.keys.begin(), set.keys.end(), random);
+    return sets;
+}
+
+std::vector<std::unique_ptr<platform::Culture>> Cultures() {
+    std::vector<std::unique_ptr<platform::Culture>> cultures;
+    cultures.push_back(std::make_unique<fakes::FakeCulture>());  // sort keys full of zero bytes
+#ifdef _WIN32
+    cultures.push_back(std::make_unique<win32::NlsCulture>());
+#else
+    for (const char* name : {"en-US", "cs-CZ", "ja-JP"}) cultures.push_back(std::make_unique<posix::IcuCulture>(name));
+#endif
+    return cultures;
+}
+
+TEST(KeyOrder, LargeHardSetsComeInTheOrderOfAStableSortOfWholeSortKeys) {
+    const std::vector<KeySet> sets = HardKeySets();
+    for (const auto& culture : Cultures()) {
+        for (const KeySet& set : sets) {
+            SCOPED_TRACE(set.name);
+            const Keys ordered = browser::InKeyOrder(set.keys, *culture);
+            ASSERT_EQ(ordered, StableSortOfWholeSortKeys(set.keys, *culture));
+        }
     }
 }
 

@@ -49,7 +49,8 @@ std::vector<std::u16string> ListingTest::Column(std::size_t column) {
 std::vector<std::shared_ptr<const browser::RedisKey>> ListingTest::RowObjects() {
     std::vector<std::shared_ptr<const browser::RedisKey>> objects;
     for (std::size_t row = 0; row < Table().RowCount(); ++row) {
-        const auto* cell = std::get_if<toolkit::CellObject>(&Table().Value(row, browser::Form1::Obj));
+        const toolkit::CellValue value = Table().Value(row, browser::Form1::Obj);
+        const auto* cell = std::get_if<toolkit::CellObject>(&value);
         objects.push_back(cell != nullptr ? cell->As<browser::RedisKey>() : nullptr);
     }
     return objects;

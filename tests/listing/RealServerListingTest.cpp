@@ -106,7 +106,8 @@ TEST_F(RealServer, ExpiryTimesAreTheServersInstantsShownInUtc) {
     ASSERT_EQ(objects.size(), instants.size());
     for (std::size_t row = 0; row < instants.size(); ++row) {
         EXPECT_EQ(objects[row]->Expiry(), instants[row]);
-        const auto* instant = std::get_if<toolkit::UtcInstant>(&Table().Value(row, Form1::Expiry));
+        const toolkit::CellValue value = Table().Value(row, Form1::Expiry);
+        const auto* instant = std::get_if<toolkit::UtcInstant>(&value);
         EXPECT_EQ(instant != nullptr ? std::optional(*instant) : std::nullopt, instants[row]);
     }
     // The cells hold instants, not texts: they sort by time (as text 1/1/2030 would come before 12/31/2029).

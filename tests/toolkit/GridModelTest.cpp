@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,14 @@ struct SortCase {
 class GridSorting : public GridModelTest, public testing::WithParamInterface<SortCase> {};
 
 const std::vector<Row> kSizes = {{u"small", {}, u"2.00 B"}, {u"large", {}, u"10.00 KB"}, {u"medium", {}, u"512.00 B"}};
+// Expiry times servers allow: past any calendar's end, their texts are in
+// another form, and their order is still their times'.
+const std::vector<Row> kFarExpiries = {
+    {u"latest", UtcInstant(std::chrono::milliseconds(INT64_MAX)), u""},
+    {u"seconds-as-ms", UtcInstant(std::chrono::milliseconds(1767225600000LL * 1000)), u""},
+    {u"never", {}, u""},
+    {u"last-four-digit-year", At(9999y / 12 / 31, 23h), u""},
+    {u"first-five-digit-year", At(std::chrono::year{10000} / 1 / 1), u""}};
 const std::vector<Row> kExpiries = {{u"later", At(2025y / 3 / 1), u""},
                                     {u"never", {}, u""},
                                     {u"sooner", At(2025y / 1 / 1, 23h), u""},
@@ -114,6 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {u"never", u"also-never", u"soonest", u"sooner", u"later"}, SortOrder::Ascending},
         SortCase{"ExpiriesDescendingEmptyLast", kExpiries, {1, 1},
                  {u"later", u"sooner", u"soonest", u"never", u"also-never"}, SortOrder::Descending},
+        SortCase{"FarFutureExpiriesByTime", kFarExpiries, {1},
+                 {u"never", u"last-four-digit-year", u"first-five-digit-year", u"seconds-as-ms", u"latest"},
+                 SortOrder::Ascending},
         // Equal sizes keep the order the rows had before this sort.
         SortCase{"TiesKeepTheirCurrentOrder",
                  {{u"c", {}, u"1 B"}, {u"a", {}, u"1 B"}, {u"b", {}, u"0 B"}, {u"d", {}, u"1 B"}},
@@ -140,7 +152,7 @@ TEST_F(GridModelTest, APointInTimeNextToATextComparesByItsText) {
 TEST_F(GridModelTest, CellTextsAsTheGridShowsThem) {
     Add({u"k", At(2025y / 1 / 2, 15h + 4min + 5s), u"3.00 B"});
     Add({u"m", At(2025y / 1 / 2), u""});
-    model.AddRow({});
+    model.AddRow(std::vector<CellValue>{});
     EXPECT_EQ(model.DisplayText(0, 1), u"1/2/2025 3:04 PM");  // in UTC, as stored
     EXPECT_EQ(model.DisplayText(1, 1), u"1/2/2025");          // midnight: the date alone
     EXPECT_EQ(model.DisplayText(1, 2), u"");
@@ -277,6 +289,9 @@ TEST_F(GridModelTest, RowsAreAppendedWithTheirValuesAndNeverMoreThanTheColumns) 
     EXPECT_THROW(model.AddRow({u"1", u"2", u"3", u"4", u"5"}), std::invalid_argument);
     EXPECT_EQ(model.RowCount(), 1u);
     EXPECT_THROW((void)model.Value(1, 0), std::out_of_range);
+    // A row's selection is one bit per column.
+    EXPECT_THROW(model.AddColumns(std::vector<GridColumn>(toolkit::GridModel::kMaxColumns - 3)), std::invalid_argument);
+    EXPECT_EQ(model.ColumnCount(), 4u);
 }
 
 TEST(GridColumnSizing, KeyFillsExpirationIsFixedSizeFitsItsCellsObjIsHidden) {

@@ -6,7 +6,9 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -347,6 +349,59 @@ TEST_F(ToolkitWindows, AnyOtherChangeOfTheGridShowsTheRowsAppendedBeforeIt) {
     form.grid.Model().AddRow({u"e", {}, u"1.00 B"});
     form.grid.Model().ClearRows();
     EXPECT_EQ(PumpUntilCounted(list, 5, 300), 0);  // the cleared rows do not come back
+}
+
+// The Size column fits the widest of its cells and its header: cells are
+// measured in batches, as the rows appended reach the list, and a sort in
+// between does not make a row's measure go to another row.
+TEST_F(ToolkitWindows, TheSizeColumnFitsTheRowsAppendedSinceAndForgetsThemWhenCleared) {
+    fakes::FakeCulture culture;
+    platform::ScopedService<platform::Culture> cultureService(culture);
+    GridForm form;
+    form.Show();
+    const HWND list = Hwnd(form.grid);
+    toolkit::GridModel& model = form.grid.Model();
+    const auto sizeWidth = [&] { return ListView_GetColumnWidth(list, 2); };
+    model.AddRow({u"a", {}, u"1.00 B"});
+    model.AddRow({u"b", {}, u"2.00 B"});
+    ASSERT_EQ(PumpUntilCounted(list, 2), 2);
+    const int narrow = sizeWidth();
+    EXPECT_GT(narrow, ListView_GetStringWidth(list, L"Size"));
+
+    // Appended and sorted before the list heard of it: it lands first.
+    model.AddRow({u"0", {}, u"1023.00 KB"});
+    model.Sort(0, toolkit::SortOrder::Ascending);
+    EXPECT_EQ(ItemText(list, 0, 2), L"1023.00 KB");
+    const int wide = sizeWidth();
+    EXPECT_GT(wide, ListView_GetStringWidth(list, L"1023.00 KB"));
+    EXPECT_GT(wide, narrow);
+
+    // Cleared, even with a wide row appended that the list has not counted yet.
+    model.AddRow({u"1", {}, u"1022.00 KB"});
+    model.ClearRows();
+    model.AddRow({u"c", {}, u"3.00 B"});
+    ASSERT_EQ(PumpUntilCounted(list, 1), 1);
+    EXPECT_EQ(sizeWidth(), narrow);
+}
+
+// Servers allow expiry times far past the system's calendar: such a cell
+// shows the instant in ISO 8601 form, and the list keeps painting.
+TEST_F(ToolkitWindows, ExpiryTimesPastTheSystemsCalendarShowInIsoForm) {
+    GridForm form;  // the system's culture, the one whose calendar ends
+    form.Show();
+    const HWND list = Hwnd(form.grid);
+    using std::chrono::milliseconds;
+    form.grid.Model().AddRow({u"latest", toolkit::UtcInstant(milliseconds(INT64_MAX)), u"1.00 B"});
+    form.grid.Model().AddRow({u"seconds-as-ms", toolkit::UtcInstant(milliseconds(1767225600000LL * 1000)), u"1.00 B"});
+    form.grid.Model().AddRow({u"last-in-9999", toolkit::UtcInstant(milliseconds(253402300799999LL)), u"1.00 B"});
+    ASSERT_EQ(PumpUntilCounted(list, 3), 3);
+    EXPECT_EQ(ItemText(list, 0, 1), L"+292278994-08-17T07:12:55.807Z");
+    EXPECT_EQ(ItemText(list, 1, 1), L"+57971-02-25T00:00:00.000Z");
+    const std::wstring shown = ItemText(list, 2, 1);
+    EXPECT_NE(shown.find(L"9999"), std::wstring::npos) << "the culture's own form";
+    EXPECT_EQ(shown.find(L'T'), std::wstring::npos);
+    UpdateWindow(list);
+    EXPECT_TRUE(IsWindow(list));
 }
 
 TEST_F(ToolkitWindows, TheDispatcherRunsPostedWorkOnTheUiThread) {

@@ -230,16 +230,25 @@ void RegisterCoreCommands(Script& script) {
         s.Fail(L"no box with a button " + wanted);
         return std::wstring();
     });
-    script.Register(L"screenshot", L"<file.bmp>: save the screen", [](Script& s, const auto& a) {
-        if (a.empty()) {
-            s.Fail(L"usage: screenshot <file.bmp>");
+    script.Register(L"screenshot", L"<file.bmp> [panel]: save the screen, or only the docked panel with its caption",
+                    [](Script& s, const auto& a) {
+        if (a.empty() || (a.size() > 1 && a[1] != L"panel")) {
+            s.Fail(L"usage: screenshot <file.bmp> [panel]");
             return std::wstring();
         }
         s.Sync();
         Sleep(300);  // let every window finish painting
-        RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        if (a.size() > 1) {
+            const HWND panel = s.Editor().Docking().FirstClient();
+            // The pane that holds the docked panel, caption bar included.
+            if (panel == nullptr || !GetWindowRect(GetParent(panel), &area)) {
+                s.Fail(L"no docked panel");
+                return std::wstring();
+            }
+        }
         std::wstring error;
-        if (!SaveScreenshot(screen, a[0], error)) {
+        if (!SaveScreenshot(area, a[0], error)) {
             s.Fail(error);
             return std::wstring();
         }
