@@ -15,6 +15,7 @@ packages=(
     redis-server redis-tools
     libicu-dev libssl-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
+    openssl python3
     # llvm-symbolizer: sanitizer and fuzzer reports name functions and lines
     llvm-14
 )

@@ -8,6 +8,7 @@
 #include "win32/MessageBoxDialogs.h"
 #include "win32/NativeWindow.h"
 #include "win32/NlsCulture.h"
+#include "win32/SchannelTls.h"
 #include "win32/UiDispatcherWindow.h"
 #include "win32/Win32FileSystem.h"
 #include "win32/WinsockTransport.h"
@@ -34,6 +35,7 @@ void InstallServices() noexcept {
     static WindowsVersionInfo versionInfo;
     static WindowsShell shell;
     static WinsockTransportFactory transports;
+    static SchannelTlsProvider tls;
     platform::Service<platform::NativeHeap>::Install(&heap);
     platform::Service<platform::Dialogs>::Install(&dialogs);
     platform::Service<platform::Culture>::Install(&culture);
@@ -42,6 +44,7 @@ void InstallServices() noexcept {
     platform::Service<platform::VersionInfo>::Install(&versionInfo);
     platform::Service<platform::Shell>::Install(&shell);
     platform::Service<redis::TransportFactory>::Install(&transports);
+    platform::Service<redis::TlsProvider>::Install(&tls);
     // Neither creates a window here: the first form does, on the UI thread.
     static HwndBackend toolkitBackend(DispatcherWindow());
     platform::Service<toolkit::Dispatcher>::Install(&DispatcherWindow());
