@@ -4,6 +4,7 @@
 // of the addresses that cannot work.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ protected:
     AddressListing() {
         pki.TrustOnly(pki.Pem("trusted"));
         full.Greet(redis::testing::Action::Drop(redis::testing::ErrorText("ERR max number of clients reached")));
+        open.Command({"SET", "zero:" + std::to_string(open.Port()), "in zero"});
         for (const RedisProcess* server : {&plain, &tls}) {
             server->Pipeline({{"SET", "zero:" + std::to_string(server->Port()), "in zero"},
                               {"SELECT", "3"},
@@ -70,6 +72,7 @@ protected:
     }
 
     net_test::TestPki pki;
+    RedisProcess open;
     RedisProcess plain{{"--requirepass", kPassword}};
     RedisProcess tls{{"--requirepass", kPassword}, pki.ServerFiles()};
     RedisProcess sentinel{redis::testing::SentinelOf{plain.Port(), "mymaster", kPassword}};
@@ -177,6 +180,59 @@ TEST_F(AddressListing, AddressesThatCannotWorkSayWhy) {
         EXPECT_EQ(Box().find("secret"), std::string::npos);
         EXPECT_EQ(Table().RowCount(), 0u);
         EXPECT_FALSE(panel->BtnLoadKey.Enabled());
+    }
+}
+
+// The address examples of the README: the indented lines after "For example:".
+std::vector<std::string> ReadmeAddresses() {
+    std::ifstream readme(CORVANE_README);
+    std::vector<std::string> addresses;
+    bool inExamples = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.ends_with("For example:")) {
+            inExamples = true;
+        } else if (inExamples && line.starts_with("    ")) {
+            addresses.push_back(line.substr(4));
+        } else if (inExamples && !line.empty()) {
+            break;
+        }
+    }
+    return addresses;
+}
+
+TEST_F(AddressListing, EveryAddressTheReadmeShowsListsAndLoads) {
+    // The README's hosts, ports and password stand for this test's servers.
+    const std::vector<std::pair<std::string, std::string>> standIns = {
+        {"127.0.0.1:6379", "127.0.0.1:" + Port(open)},
+        {"myhost:6379", "127.0.0.1:" + Port(plain)},
+        {"myhost:6380", "localhost:" + Port(tls)},
+        {"sentinel1:26379", "127.0.0.1:" + Port(sentinel)},
+        {"http://proxy:3128", proxy.Address()},
+        {"s3cret", kPassword},
+    };
+    const std::vector<std::string> examples = ReadmeAddresses();
+    ASSERT_GE(examples.size(), 5u) << "the README's examples were not found";
+    for (const std::string& example : examples) {
+        SCOPED_TRACE(example);
+        std::string address = example;
+        for (const auto& [shown, real] : standIns)
+            for (std::size_t at; (at = address.find(shown)) != std::string::npos;) address.replace(at, shown.size(), real);
+        ASSERT_EQ(address.find_first_of("<>"), std::string::npos);
+        // What the address lists: the one key of its database on the server it reaches.
+        std::string key;
+        if (address.find("defaultDatabase=3") != std::string::npos) {
+            key = "three";
+        } else if (address.find("127.0.0.1:" + Port(open)) == 0) {
+            key = "zero:" + Port(open);
+        } else if (address.find(Port(tls)) != std::string::npos) {
+            key = "zero:" + Port(tls);
+        } else {
+            key = "zero:" + Port(plain);  // directly, through the proxy, or the primary the sentinel names
+        }
+        List(address);
+        EXPECT_EQ(Box(), "(no box)");
+        EXPECT_EQ(Keys(), (std::vector<std::string>{key}));
+        EXPECT_EQ(LoadSelected(), key == "three" ? "in three" : "in zero");
     }
 }
 
