@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/Utf.h"
+#include "browser/EnumeratedKeys.h"
 #include "browser/Form1.h"
 #include "browser/KeyOrder.h"
 #include "fakes/FakeEditor.h"
@@ -144,7 +145,9 @@ public:
         const Clock::time_point start = Clock::now();
         std::vector<redis::Bytes> keys;
         auto sequence = server.Keys(database.Number(), 250);
-        while (auto key = sequence.Next()) keys.push_back(std::move(*key));
+        browser::EnumeratedKeys enumerated;
+        while (const auto page = sequence.NextPage().Get()) enumerated.Add(*page);
+        keys = std::move(enumerated).Take();
         const Clock::time_point paged = Clock::now();
         keys = browser::InKeyOrder(std::move(keys), culture_);
         const Clock::time_point ordered = Clock::now();

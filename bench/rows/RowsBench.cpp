@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/Utf.h"
+#include "browser/EnumeratedKeys.h"
 #include "browser/Form1.h"
 #include "browser/KeyOrder.h"
 #include "browser/KeyRow.h"
@@ -223,7 +224,9 @@ public:
         const Clock::time_point start = Clock::now();
         Keys keys;
         auto sequence = server.Keys(session->DefaultDatabase().Number(), 250);
-        while (auto key = sequence.Next()) keys.push_back(std::move(*key));
+        browser::EnumeratedKeys enumerated;
+        while (const auto page = sequence.NextPage().Get()) enumerated.Add(*page);
+        keys = std::move(enumerated).Take();
         const Clock::time_point paged = Clock::now();
         keys = browser::InKeyOrder(std::move(keys), culture_);
         const Clock::time_point ordered = Clock::now();
