@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "browser/KeyOrdering.h"
 #include "redis/ServerSession.h"
 
 namespace browser {
@@ -51,6 +52,7 @@ void Form1::Runs::Track(const std::shared_ptr<redis::ServerSession>& session) {
 
 void Form1::Runs::EndAll() noexcept {
     disposed = true;
+    KeyOrdering::StopAll();
     for (const auto& tracked : std::exchange(sessions, {}))
         if (const auto session = tracked.lock()) session->Abandon();
 }

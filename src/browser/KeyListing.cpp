@@ -14,7 +14,7 @@
 #include "browser/EnumeratedKeys.h"
 #include "browser/FailureText.h"
 #include "browser/Form1.h"
-#include "browser/KeyOrder.h"
+#include "browser/KeyOrdering.h"
 #include "browser/KeyRow.h"
 #include "browser/RedisKey.h"
 #include "browser/SizeText.h"
@@ -23,6 +23,7 @@
 #include "redis/ServerSession.h"
 #include "toolkit/Dispatcher.h"
 #include "toolkit/MessageBox.h"
+#include "toolkit/Parallel.h"
 
 namespace browser {
 namespace {
@@ -85,7 +86,10 @@ toolkit::Task Form1::BtnConnect_Click() {
         runs->Track(session);
         redis::Server server = session->SelectServer(base::Utf16ToUtf8(TxtRedisServer.Text()));
         redis::Database database = session->DefaultDatabase();
+        // The keys are ordered off this thread, each page's sort keys made
+        // while the next page is on its way.
         EnumeratedKeys enumerated;
+        KeyOrdering ordering(platform::CurrentCulture(), toolkit::WorkerThreads());
         {
             redis::KeySequence sequence = server.Keys(database.Number(), kPageSize);
             for (;;) {
@@ -94,9 +98,13 @@ toolkit::Task Form1::BtnConnect_Click() {
                 if (!current()) co_return;
                 if (!page) break;
                 enumerated.Add(*page);
+                ordering.Add(*page);
             }
         }
-        const std::vector<redis::Bytes> keys = InKeyOrder(std::move(enumerated).Take(), platform::CurrentCulture());
+        redis::Async<std::vector<redis::Bytes>> ordered =
+            ordering.Finish(std::move(enumerated).Take(), toolkit::UiExecutor());
+        const std::vector<redis::Bytes> keys = co_await ordered;
+        if (!current()) co_return;
         const platform::NumberConventions numbers = platform::CurrentCulture().Numbers();
         for (const redis::Bytes& key : keys) {
             redis::Async<redis::Reply> usage = server.ExecuteAsync("MEMORY", {"USAGE", key});

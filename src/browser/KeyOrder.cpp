@@ -1,12 +1,17 @@
 #include "browser/KeyOrder.h"
 
-#include <cstddef>
+#include <algorithm>
+#include <stdexcept>
 
 #include "browser/KeyText.h"
-#include "toolkit/SortKeys.h"
+#include "toolkit/Parallel.h"
 
 namespace browser {
 namespace {
+
+// Fewer names than this are handled on one thread: starting threads would
+// cost more than they save.
+constexpr std::size_t kSharedFrom = 8192;
 
 // Asks for memory that is about to be read: the order visits the keys at random.
 void Prefetch(const void* address) {
@@ -17,30 +22,73 @@ void Prefetch(const void* address) {
 #endif
 }
 
+// The sort keys of the names, the first of them numbered `first`, onto the end of sortKeys.
+void MakeSortKeys(std::span<const std::string_view> names, std::size_t first, const platform::SortKeyMaker& maker,
+                  const std::atomic<bool>& stopped, toolkit::SortKeys& sortKeys, std::vector<std::uint32_t>& kept) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (stopped.load(std::memory_order_relaxed)) throw OrderingStopped("the key order was stopped");
+        if (!HasKeyText(names[i])) continue;
+        maker.AppendSortKey(KeyText(names[i]), sortKeys.Buffer());
+        sortKeys.EndKey();
+        kept.push_back(static_cast<std::uint32_t>(first + i));
+    }
+}
+
 }  // namespace
 
-std::vector<std::string> InKeyOrder(std::vector<std::string> keys, const platform::Culture& culture) {
-    toolkit::SortKeys sortKeys;
-    // A short name's sort key takes a few bytes per character.
-    sortKeys.Reserve(keys.size(), keys.size() * 32);
-    std::vector<std::size_t> kept;  // the key of each sort key
-    kept.reserve(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (!HasKeyText(keys[i])) continue;
-        culture.AppendSortKey(KeyText(keys[i]), sortKeys.Buffer());
-        sortKeys.EndKey();
-        kept.push_back(i);
+KeyOrder::KeyOrder(const platform::Culture& culture, unsigned threads) : threads_(std::max(1u, threads)) {
+    for (unsigned i = 0; i < threads_; ++i) makers_.push_back(culture.NewSortKeyMaker());
+}
+
+void KeyOrder::Add(std::span<const std::string_view> names) {
+    if (names.size() > UINT32_MAX - added_) throw std::length_error("too many keys to order");
+    if (threads_ == 1 || names.size() < kSharedFrom) {
+        MakeSortKeys(names, added_, *makers_[0], stopped_, sortKeys_, kept_);
+    } else {
+        // Each thread makes the keys of one slice with its own maker; the
+        // slices are then put one after the other.
+        struct Slice {
+            toolkit::SortKeys sortKeys;
+            std::vector<std::uint32_t> kept;
+        };
+        std::vector<Slice> slices(threads_);
+        const auto begin = [&](std::size_t slice) { return slice * names.size() / threads_; };
+        toolkit::ForEachPart(threads_, threads_, [&](std::size_t slice) {
+            const auto mine = names.subspan(begin(slice), begin(slice + 1) - begin(slice));
+            slices[slice].kept.reserve(mine.size());
+            MakeSortKeys(mine, added_ + begin(slice), *makers_[slice], stopped_, slices[slice].sortKeys,
+                         slices[slice].kept);
+        });
+        for (const Slice& slice : slices) {
+            sortKeys_.Append(slice.sortKeys);
+            kept_.insert(kept_.end(), slice.kept.begin(), slice.kept.end());
+        }
     }
-    std::vector<std::size_t> order = sortKeys.Order();
-    for (std::size_t& item : order) item = kept[item];
-    std::vector<std::string> ordered;
-    ordered.reserve(order.size());
-    constexpr std::size_t kAhead = 16;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i + kAhead < order.size()) Prefetch(&keys[order[i + kAhead]]);
-        ordered.push_back(std::move(keys[order[i]]));
-    }
+    added_ += names.size();
+}
+
+std::vector<std::string> KeyOrder::Ordered(std::vector<std::string> keys) const {
+    if (keys.size() != added_) throw std::logic_error("the keys given are not the keys ordered");
+    const std::vector<std::size_t> order = sortKeys_.Order(false, threads_);
+    std::vector<std::string> ordered(order.size());
+    const std::size_t blocks = order.size() < kSharedFrom ? 1 : threads_;
+    const auto begin = [&](std::size_t block) { return block * order.size() / blocks; };
+    toolkit::ForEachPart(blocks, threads_, [&](std::size_t block) {
+        constexpr std::size_t kAhead = 16;
+        const std::size_t end = begin(block + 1);
+        for (std::size_t i = begin(block); i < end; ++i) {
+            if (i + kAhead < end) Prefetch(&keys[kept_[order[i + kAhead]]]);
+            ordered[i] = std::move(keys[kept_[order[i]]]);
+        }
+    });
     return ordered;
+}
+
+std::vector<std::string> InKeyOrder(std::vector<std::string> keys, const platform::Culture& culture) {
+    KeyOrder order(culture, toolkit::WorkerThreads());
+    const std::vector<std::string_view> names(keys.begin(), keys.end());
+    order.Add(names);
+    return order.Ordered(std::move(keys));
 }
 
 }  // namespace browser

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <future>
 #include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "browser/FailureText.h"
 #include "listing/ListingWorld.h"
 #include "redis/LetterCase.h"
+#include "settings/BackEnds.h"
 #include "support/redis/ScriptedServer.h"
 
 namespace listing_test {
@@ -447,6 +449,32 @@ TEST_F(Scripted, ARunThatOutlivesThePanelClosesItsSessionAndTouchesNothing) {
         EXPECT_EQ(after, expected);
         EXPECT_TRUE(dialogs.shown.empty());
     }
+}
+
+TEST_F(Scripted, AnOrderUnderWayWhenThePanelGoesMakesNoSortKeyAfterwardsAndAsksNothing) {
+    Gate gate;
+    std::atomic<int> sortKeys = 0;
+    UseCulture(std::make_unique<WatchedCulture>(settings_test::CultureNamed("en-US"), [&](std::u16string_view) {
+        if (sortKeys++ == 0) gate.Wait();
+    }));
+    panel = std::make_unique<browser::Form1>(0, u"Redis.dll", nullptr);
+    ScriptedServer server(KeysServer(Numbered("a", 50)));
+    PressConnect(Loopback(server.Port()));
+    RunUntil([&] { return gate.Reached(); });
+    // The disposal waits for the order's thread, held in its first sort key
+    // until a moment later.
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gate.Open();
+    });
+    panel.reset();
+    opener.join();
+    RunUntil([&] { return server.WaitForConnectionsEnded(1, std::chrono::milliseconds(0)); });
+    ui.Queue().RunPending();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(sortKeys, 1);
+    EXPECT_TRUE(server.Requests("MEMORY").empty());
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 }  // namespace
