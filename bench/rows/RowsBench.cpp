@@ -36,6 +36,7 @@
 #include "posix/SocketTransport.h"
 #include "redis/ServerSession.h"
 #include "toolkit/GridModel.h"
+#include "toolkit/Parallel.h"
 #include "toolkit/headless/HeadlessBackend.h"
 
 namespace {
@@ -137,24 +138,44 @@ Keys SharedPrefix(std::size_t count) {
     return keys;
 }
 
-double OrderMs(const Keys& keys, const platform::Culture& culture, int rounds) {
-    std::vector<double> times;
+// The order as the listing makes it, in milliseconds: the sort keys of
+// every name (which the listing makes while the pages come in), then the
+// order itself (what is left once the last page is in).
+struct OrderTimes {
+    double total, sortKeys, order;
+};
+
+OrderTimes OrderMs(const Keys& keys, const platform::Culture& culture, int rounds) {
+    std::vector<double> total, sortKeys, order;
     for (int round = 0; round < rounds; ++round) {
         Keys copy = keys;
         const Clock::time_point start = Clock::now();
-        copy = browser::InKeyOrder(std::move(copy), culture);
-        times.push_back(Milliseconds(Clock::now() - start));
+        browser::KeyOrder keyOrder(culture, toolkit::WorkerThreads());
+        const std::vector<std::string_view> names(copy.begin(), copy.end());
+        keyOrder.Add(names);
+        const Clock::time_point made = Clock::now();
+        const browser::OrderedKeys ordered = keyOrder.Ordered(std::move(copy));
+        const Clock::time_point end = Clock::now();
+        if (ordered.size() != keys.size()) std::abort();
+        total.push_back(Milliseconds(end - start));
+        sortKeys.push_back(Milliseconds(made - start));
+        order.push_back(Milliseconds(end - made));
     }
-    return Median(times);
+    return {Median(total), Median(sortKeys), Median(order)};
 }
 
 int RunOrder(std::size_t count, int rounds) {
     const posix::IcuCulture culture("en-US");
     std::mt19937_64 random(17);
-    std::printf("keys=%zu numbered_ms=%.0f mixed_ms=%.0f shared_prefix_ms=%.0f\n", count,
-                OrderMs(Shuffled(Numbered(count), random), culture, rounds),
-                OrderMs(Mixed(count, random), culture, rounds),
-                OrderMs(Shuffled(SharedPrefix(count), random), culture, rounds));
+    const OrderTimes numbered = OrderMs(Shuffled(Numbered(count), random), culture, rounds);
+    const OrderTimes mixed = OrderMs(Mixed(count, random), culture, rounds);
+    const OrderTimes prefixed = OrderMs(Shuffled(SharedPrefix(count), random), culture, rounds);
+    std::printf(
+        "keys=%zu threads=%u numbered_ms=%.0f mixed_ms=%.0f shared_prefix_ms=%.0f numbered_sort_keys_ms=%.0f "
+        "numbered_order_ms=%.0f mixed_sort_keys_ms=%.0f mixed_order_ms=%.0f shared_prefix_sort_keys_ms=%.0f "
+        "shared_prefix_order_ms=%.0f\n",
+        count, toolkit::WorkerThreads(), numbered.total, mixed.total, prefixed.total, numbered.sortKeys,
+        numbered.order, mixed.sortKeys, mixed.order, prefixed.sortKeys, prefixed.order);
     return 0;
 }
 

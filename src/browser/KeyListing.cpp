@@ -101,9 +101,8 @@ toolkit::Task Form1::BtnConnect_Click() {
                 ordering.Add(*page);
             }
         }
-        redis::Async<std::vector<redis::Bytes>> ordered =
-            ordering.Finish(std::move(enumerated).Take(), toolkit::UiExecutor());
-        const std::vector<redis::Bytes> keys = co_await ordered;
+        redis::Async<OrderedKeys> ordered = ordering.Finish(std::move(enumerated).Take(), toolkit::UiExecutor());
+        const OrderedKeys keys = co_await ordered;
         if (!current()) co_return;
         const platform::NumberConventions numbers = platform::CurrentCulture().Numbers();
         for (const redis::Bytes& key : keys) {

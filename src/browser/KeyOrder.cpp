@@ -67,20 +67,23 @@ void KeyOrder::Add(std::span<const std::string_view> names) {
     added_ += names.size();
 }
 
-std::vector<std::string> KeyOrder::Ordered(std::vector<std::string> keys) const {
+OrderedKeys KeyOrder::Ordered(std::vector<std::string> keys) const {
     if (keys.size() != added_) throw std::logic_error("the keys given are not the keys ordered");
-    const std::vector<std::size_t> order = sortKeys_.Order(false, threads_);
-    std::vector<std::string> ordered(order.size());
-    const std::size_t blocks = order.size() < kSharedFrom ? 1 : threads_;
-    const auto begin = [&](std::size_t block) { return block * order.size() / blocks; };
-    toolkit::ForEachPart(blocks, threads_, [&](std::size_t block) {
-        constexpr std::size_t kAhead = 16;
-        const std::size_t end = begin(block + 1);
-        for (std::size_t i = begin(block); i < end; ++i) {
-            if (i + kAhead < end) Prefetch(&keys[kept_[order[i + kAhead]]]);
-            ordered[i] = std::move(keys[kept_[order[i]]]);
-        }
-    });
+    const std::vector<std::size_t> sorted = sortKeys_.Order(false, threads_);
+    std::vector<std::uint32_t> order(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) order[i] = kept_[sorted[i]];
+    return OrderedKeys(std::move(keys), std::move(order));
+}
+
+std::vector<std::string> OrderedKeys::Take() && {
+    std::vector<std::string> ordered;
+    ordered.reserve(order_.size());
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        if (i + kAhead < order_.size()) Prefetch(&keys_[order_[i + kAhead]]);
+        ordered.push_back(std::move(keys_[order_[i]]));
+    }
+    *this = OrderedKeys();
     return ordered;
 }
 
@@ -88,7 +91,7 @@ std::vector<std::string> InKeyOrder(std::vector<std::string> keys, const platfor
     KeyOrder order(culture, toolkit::WorkerThreads());
     const std::vector<std::string_view> names(keys.begin(), keys.end());
     order.Add(names);
-    return order.Ordered(std::move(keys));
+    return order.Ordered(std::move(keys)).Take();
 }
 
 }  // namespace browser

@@ -5,10 +5,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/Failure.h"
@@ -19,6 +21,54 @@ namespace browser {
 
 // An order was stopped before it was done: the plug-in is going away.
 CORVANE_FAILURE_KIND(OrderingStopped, base::Failure);
+
+// Keys in their order, left where they were gathered: the listing takes them
+// one at a time, so moving them all into place would only delay the first.
+class OrderedKeys {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const std::string*;
+        using reference = const std::string&;
+        Iterator() = default;
+        Iterator(const OrderedKeys* keys, std::size_t at) : keys_(keys), at_(at) {}
+        const std::string& operator*() const { return (*keys_)[at_]; }
+        Iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++at_;
+            return before;
+        }
+        friend bool operator==(const Iterator& a, const Iterator& b) noexcept { return a.at_ == b.at_; }
+
+    private:
+        const OrderedKeys* keys_ = nullptr;
+        std::size_t at_ = 0;
+    };
+
+    OrderedKeys() = default;
+    // keys[order[0]] comes first, and so on; keys not in the order are dropped.
+    OrderedKeys(std::vector<std::string> keys, std::vector<std::uint32_t> order)
+        : keys_(std::move(keys)), order_(std::move(order)) {}
+
+    std::size_t size() const noexcept { return order_.size(); }
+    bool empty() const noexcept { return order_.empty(); }
+    const std::string& operator[](std::size_t i) const { return keys_[order_[i]]; }
+    Iterator begin() const noexcept { return Iterator(this, 0); }
+    Iterator end() const noexcept { return Iterator(this, order_.size()); }
+    // The keys moved out into one vector, in their order.
+    std::vector<std::string> Take() &&;
+
+private:
+    std::vector<std::string> keys_;
+    std::vector<std::uint32_t> order_;
+};
 
 // Drops the keys without text (the empty name) and orders the rest by
 // KeyText; each key's sort key is computed once, all into one buffer, on
@@ -42,9 +92,9 @@ public:
     void Stop() noexcept { stopped_ = true; }
     // Names added so far.
     std::size_t Count() const noexcept { return added_; }
-    // The names added, given as strings in the order they were added, moved
-    // into their order; those without text dropped.
-    std::vector<std::string> Ordered(std::vector<std::string> keys) const;
+    // The names added, given as strings in the order they were added, in
+    // their order; those without text dropped.
+    OrderedKeys Ordered(std::vector<std::string> keys) const;
 
 private:
     unsigned threads_;

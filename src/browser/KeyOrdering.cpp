@@ -22,7 +22,7 @@ struct KeyOrdering::Work {
     std::condition_variable changed;
     std::deque<redis::KeyPage> pages;                                     // added, not yet taken; guarded
     std::optional<std::vector<std::string>> keys;                         // given by Finish; guarded
-    std::optional<redis::AsyncSource<std::vector<std::string>>> result;  // given by Finish; guarded
+    std::optional<redis::AsyncSource<OrderedKeys>> result;  // given by Finish; guarded
     bool stopping = false;                                                // guarded
 
     std::mutex threadMutex;
@@ -109,7 +109,7 @@ void KeyOrdering::Work::Run() {
     changed.wait(lock, [&] { return stopping || keys; });
     if (!keys) return;  // stopped before Finish, which now fails at once
     std::vector<std::string> given = std::move(*keys);
-    redis::AsyncSource<std::vector<std::string>> source = std::move(*result);
+    redis::AsyncSource<OrderedKeys> source = std::move(*result);
     pages.clear();
     // The awaiting run resumes, to end: it finds that its panel has gone.
     if (stopping) failure = std::make_exception_ptr(OrderingStopped("the key order was stopped"));
@@ -146,18 +146,18 @@ void KeyOrdering::Add(const redis::KeyPage& page) {
     if (!started) work_->Start(work_);
 }
 
-redis::Async<std::vector<std::string>> KeyOrdering::Finish(std::vector<std::string> keys, redis::Executor executor) {
+redis::Async<OrderedKeys> KeyOrdering::Finish(std::vector<std::string> keys, redis::Executor executor) {
     bool started = false;
     {
         const std::lock_guard lock(work_->threadMutex);
         started = work_->started;
     }
-    redis::AsyncSource<std::vector<std::string>> source(std::move(executor));
-    redis::Async<std::vector<std::string>> ordered(source);
+    redis::AsyncSource<OrderedKeys> source(std::move(executor));
+    redis::Async<OrderedKeys> ordered(source);
     {
         const std::lock_guard lock(work_->mutex);
         if (work_->keys) throw std::logic_error("an ordering finished twice");
-        if (work_->stopping) return redis::FailedAsync<std::vector<std::string>>(
+        if (work_->stopping) return redis::FailedAsync<OrderedKeys>(
             std::make_exception_ptr(OrderingStopped("the key order was stopped")));
         // Without a page there is nothing to order.
         if (!started) return redis::ReadyAsync(work_->order.Ordered(std::move(keys)));

@@ -26,10 +26,10 @@ public:
     // The page's keys follow those added before; the page is kept until
     // their sort keys are made.
     void Add(const redis::KeyPage& page);
-    // The keys of every page added, as strings in the order added (the
+    // The keys of every page added, given as strings in the order added (the
     // listing's EnumeratedKeys), in key order as InKeyOrder gives it,
     // completed through the executor. Once only.
-    redis::Async<std::vector<std::string>> Finish(std::vector<std::string> keys, redis::Executor executor);
+    redis::Async<OrderedKeys> Finish(std::vector<std::string> keys, redis::Executor executor);
 
     // Stops every ordering under way and waits until none of their threads
     // runs any more: the plug-in is going away. An ordering already finished

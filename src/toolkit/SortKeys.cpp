@@ -1,6 +1,8 @@
 #include "toolkit/SortKeys.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "toolkit/Parallel.h"
@@ -29,10 +31,10 @@ constexpr std::uint32_t kGoesOn = kWindow + 1;
 
 // Eight bytes of the window from `from`, the first most significant; zeros past its end.
 std::uint64_t Word(std::string_view window, std::size_t from) {
+    unsigned char bytes[8] = {};
+    if (from < window.size()) std::memcpy(bytes, window.data() + from, std::min<std::size_t>(8, window.size() - from));
     std::uint64_t word = 0;
-    for (std::size_t i = from; i < from + 8; ++i) {
-        word = (word << 8) | (i < window.size() ? static_cast<unsigned char>(window[i]) : 0u);
-    }
+    for (const unsigned char byte : bytes) word = (word << 8) | byte;
     return word;
 }
 
@@ -117,7 +119,8 @@ std::vector<std::size_t> SplitOrder(const SortKeys& keys, bool descending, unsig
         }
     }
     rangeBegin[ranges] = at;
-    std::vector<Entry> entries(n);
+    // Left uninitialised: the threads that place the entries touch their memory first.
+    const std::unique_ptr<Entry[]> entries(new Entry[n]);
     ForEachPart(blocks, threads, [&](std::size_t block) {
         for (std::uint32_t i = blockBegin(block); i < blockBegin(block + 1); ++i) {
             Entry& entry = entries[place[block * ranges + rangeOf[i]]++];
@@ -126,7 +129,7 @@ std::vector<std::size_t> SplitOrder(const SortKeys& keys, bool descending, unsig
         }
     });
     ForEachPart(ranges, threads, [&](std::size_t range) {
-        SortEntries(keys, entries.data() + rangeBegin[range], entries.data() + rangeBegin[range + 1], descending);
+        SortEntries(keys, entries.get() + rangeBegin[range], entries.get() + rangeBegin[range + 1], descending);
     });
 
     std::vector<std::size_t> order;

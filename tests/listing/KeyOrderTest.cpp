@@ -161,7 +161,7 @@ std::vector<redis::KeyPage> Pages(const Keys& keys) {
 Keys OrderedWhilePaged(const Keys& keys, const platform::Culture& culture) {
     browser::KeyOrdering ordering(culture, 4);
     for (const redis::KeyPage& page : Pages(keys)) ordering.Add(page);
-    return ordering.Finish(keys, redis::InlineExecutor()).Get();
+    return ordering.Finish(keys, redis::InlineExecutor()).Get().Take();
 }
 
 TEST(KeyOrdering, PagesAddedWhileItWorksComeInTheOrderOfAStableSortOfWholeSortKeys) {
@@ -206,7 +206,7 @@ TEST(KeyOrdering, OrdersByTheCultureAsItWasWhenTheOrderingBegan) {
     browser::KeyOrdering ordering(culture, 2);
     culture.reversed = true;  // the user changes the regional settings meanwhile
     for (const redis::KeyPage& page : Pages(keys)) ordering.Add(page);
-    EXPECT_EQ(ordering.Finish(keys, redis::InlineExecutor()).Get(), (Keys{"a", "b", "c"}));
+    EXPECT_EQ(ordering.Finish(keys, redis::InlineExecutor()).Get().Take(), (Keys{"a", "b", "c"}));
 }
 
 // Fails to make the sort key of one text.
@@ -223,7 +223,7 @@ TEST(KeyOrdering, ACultureThatCannotMakeASortKeyFailsTheOrder) {
     const Keys keys = {"a", "bad", "c"};
     browser::KeyOrdering ordering(culture, 2);
     for (const redis::KeyPage& page : Pages(keys)) ordering.Add(page);
-    redis::Async<Keys> ordered = ordering.Finish(keys, redis::InlineExecutor());
+    redis::Async<browser::OrderedKeys> ordered = ordering.Finish(keys, redis::InlineExecutor());
     EXPECT_THROW(ordered.Get(), platform::CultureError);
 }
 
@@ -235,9 +235,9 @@ TEST(KeyOrdering, AStoppedOrderingFailsItsFinishAndOneFinishedAlreadyCompletes) 
         before.Add(page);
         finished.Add(page);
     }
-    redis::Async<Keys> awaited = finished.Finish(keys, redis::InlineExecutor());
+    redis::Async<browser::OrderedKeys> awaited = finished.Finish(keys, redis::InlineExecutor());
     browser::KeyOrdering::StopAll();
-    redis::Async<Keys> late = before.Finish(keys, redis::InlineExecutor());
+    redis::Async<browser::OrderedKeys> late = before.Finish(keys, redis::InlineExecutor());
     EXPECT_THROW(late.Get(), browser::OrderingStopped);
     // Either done before the stop or stopped: completed, whichever it was.
     EXPECT_TRUE(awaited.WaitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
