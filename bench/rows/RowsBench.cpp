@@ -137,7 +137,7 @@ struct OrderTimes {
 OrderTimes OrderMs(const Keys& keys, const platform::Culture& culture, int rounds) {
     std::vector<double> total, sortKeys, order;
     for (int round = 0; round < rounds; ++round) {
-        Keys copy = keys;
+        browser::GatheredKeys copy(keys.begin(), keys.end());
         const Clock::time_point start = Clock::now();
         browser::KeyOrder keyOrder(culture, toolkit::WorkerThreads());
         const std::vector<std::string_view> names(copy.begin(), copy.end());
@@ -163,8 +163,8 @@ int RunOrder(std::size_t count, int rounds) {
         "keys=%zu threads=%u numbered_ms=%.0f mixed_ms=%.0f shared_prefix_ms=%.0f numbered_sort_keys_ms=%.0f "
         "numbered_order_ms=%.0f mixed_sort_keys_ms=%.0f mixed_order_ms=%.0f shared_prefix_sort_keys_ms=%.0f "
         "shared_prefix_order_ms=%.0f\n",
-        count, toolkit::WorkerThreads(), numbered.total, mixed.total, prefixed.total, numbered.sortKeys,
-        numbered.order, mixed.sortKeys, mixed.order, prefixed.sortKeys, prefixed.order);
+        count, toolkit::WorkerThreads(), numbered.total, mixed.total, prefixed.total, numbered.sortKeys, numbered.order,
+        mixed.sortKeys, mixed.order, prefixed.sortKeys, prefixed.order);
     return 0;
 }
 

@@ -63,11 +63,11 @@ ClientListing EnumerateAndOrder(const std::string& address, const platform::Cult
         redis::KeySequence sequence = server.Keys(session->DefaultDatabase().Number(), 250);
         while (const std::optional<redis::KeyPage> page = sequence.NextPage().Get()) {
             enumerated.Add(*page);
-            ordering.Add(*page);
+            ordering.Add(enumerated);
         }
     }
     const Clock::time_point paged = Clock::now();
-    browser::OrderedKeys keys = ordering.Finish(std::move(enumerated).Take(), redis::InlineExecutor()).Get();
+    browser::OrderedKeys keys = ordering.Finish(std::move(enumerated), redis::InlineExecutor()).Get();
     const Clock::time_point ordered = Clock::now();
     session->Close();
     return {Milliseconds(paged - start), Milliseconds(ordered - paged), std::move(keys)};

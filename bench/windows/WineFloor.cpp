@@ -17,10 +17,10 @@
 //                   thread receiving it: one wake per reply instead of two
 //     shutdown_wakes, closesocket_wakes: 1 when that call, from another
 //                   thread, ends a recv blocked on the socket
+#include <windows.h>
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
-
-#include <windows.h>
 
 #include <atomic>
 #include <chrono>
@@ -54,7 +54,8 @@ SOCKET Connect(int port, bool blocking) {
 std::string Command(const std::vector<std::string>& words) {
     std::string out;
     out.append("*").append(std::to_string(words.size())).append("\r\n");
-    for (const std::string& word : words) out.append("$").append(std::to_string(word.size())).append("\r\n").append(word).append("\r\n");
+    for (const std::string& word : words)
+        out.append("$").append(std::to_string(word.size())).append("\r\n").append(word).append("\r\n");
     return out;
 }
 

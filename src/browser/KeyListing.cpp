@@ -86,8 +86,8 @@ toolkit::Task Form1::BtnConnect_Click() {
         runs->Track(session);
         redis::Server server = session->SelectServer(base::Utf16ToUtf8(TxtRedisServer.Text()));
         redis::Database database = session->DefaultDatabase();
-        // The keys are ordered off this thread, each page's sort keys made
-        // while the next page is on its way.
+        // The keys are ordered off this thread, the sort keys of each page's
+        // keys made while the next page is on its way.
         EnumeratedKeys enumerated;
         KeyOrdering ordering(platform::CurrentCulture(), toolkit::WorkerThreads());
         {
@@ -98,10 +98,10 @@ toolkit::Task Form1::BtnConnect_Click() {
                 if (!current()) co_return;
                 if (!page) break;
                 enumerated.Add(*page);
-                ordering.Add(*page);
+                ordering.Add(enumerated);
             }
         }
-        redis::Async<OrderedKeys> ordered = ordering.Finish(std::move(enumerated).Take(), toolkit::UiExecutor());
+        redis::Async<OrderedKeys> ordered = ordering.Finish(std::move(enumerated), toolkit::UiExecutor());
         const OrderedKeys keys = co_await ordered;
         if (!current()) co_return;
         const platform::NumberConventions numbers = platform::CurrentCulture().Numbers();

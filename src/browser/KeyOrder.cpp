@@ -1,6 +1,7 @@
 #include "browser/KeyOrder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "browser/KeyText.h"
@@ -67,7 +68,7 @@ void KeyOrder::Add(std::span<const std::string_view> names) {
     added_ += names.size();
 }
 
-OrderedKeys KeyOrder::Ordered(std::vector<std::string> keys) const {
+OrderedKeys KeyOrder::Ordered(GatheredKeys keys) const {
     if (keys.size() != added_) throw std::logic_error("the keys given are not the keys ordered");
     const std::vector<std::size_t> sorted = sortKeys_.Order(false, threads_);
     std::vector<std::uint32_t> order(sorted.size());
@@ -91,7 +92,8 @@ std::vector<std::string> InKeyOrder(std::vector<std::string> keys, const platfor
     KeyOrder order(culture, toolkit::WorkerThreads());
     const std::vector<std::string_view> names(keys.begin(), keys.end());
     order.Add(names);
-    return order.Ordered(std::move(keys)).Take();
+    return order.Ordered(GatheredKeys(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end())))
+        .Take();
 }
 
 }  // namespace browser

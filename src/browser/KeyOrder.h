@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <span>
@@ -21,6 +22,10 @@ namespace browser {
 
 // An order was stopped before it was done: the plug-in is going away.
 CORVANE_FAILURE_KIND(OrderingStopped, base::Failure);
+
+// A listing's keys as they were gathered, in the order they came. Each stays
+// at its place as more are added, so that the order reads them meanwhile.
+using GatheredKeys = std::deque<std::string>;
 
 // Keys in their order, left where they were gathered: the listing takes them
 // one at a time, so moving them all into place would only delay the first.
@@ -54,7 +59,7 @@ public:
 
     OrderedKeys() = default;
     // keys[order[0]] comes first, and so on; keys not in the order are dropped.
-    OrderedKeys(std::vector<std::string> keys, std::vector<std::uint32_t> order)
+    OrderedKeys(GatheredKeys keys, std::vector<std::uint32_t> order)
         : keys_(std::move(keys)), order_(std::move(order)) {}
 
     std::size_t size() const noexcept { return order_.size(); }
@@ -66,7 +71,7 @@ public:
     std::vector<std::string> Take() &&;
 
 private:
-    std::vector<std::string> keys_;
+    GatheredKeys keys_;
     std::vector<std::uint32_t> order_;
 };
 
@@ -90,11 +95,12 @@ public:
     void Add(std::span<const std::string_view> names);
     // Makes Add stop before its next sort key.
     void Stop() noexcept { stopped_ = true; }
-    // Names added so far.
+    // Names added so far, and the bytes of their sort keys.
     std::size_t Count() const noexcept { return added_; }
+    std::size_t SortKeyBytes() const noexcept { return sortKeys_.Bytes(); }
     // The names added, given as strings in the order they were added, in
     // their order; those without text dropped.
-    OrderedKeys Ordered(std::vector<std::string> keys) const;
+    OrderedKeys Ordered(GatheredKeys keys) const;
 
 private:
     unsigned threads_;

@@ -1,11 +1,11 @@
 #include "browser/KeyOrdering.h"
 
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -14,16 +14,18 @@ namespace browser {
 // What an ordering's thread and its owner share. The thread holds it too, so
 // that it outlives an owner that lets go without waiting (on the thread itself).
 struct KeyOrdering::Work {
-    Work(const platform::Culture& culture, unsigned threads) : order(culture, threads) {}
+    Work(const platform::Culture& culture, unsigned threads, std::size_t ahead)
+        : order(culture, threads), aheadBytes(ahead) {}
 
     KeyOrder order;  // the thread's alone once it runs
+    const std::size_t aheadBytes;
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<redis::KeyPage> pages;                                     // added, not yet taken; guarded
-    std::optional<std::vector<std::string>> keys;                         // given by Finish; guarded
+    std::vector<std::string_view> names;                    // added, not yet taken; guarded
+    std::optional<GatheredKeys> keys;                       // given by Finish; guarded
     std::optional<redis::AsyncSource<OrderedKeys>> result;  // given by Finish; guarded
-    bool stopping = false;                                                // guarded
+    bool stopping = false;                                  // guarded
 
     std::mutex threadMutex;
     std::thread thread;    // guarded by threadMutex
@@ -83,18 +85,18 @@ void KeyOrdering::Work::Stop() noexcept {
 
 void KeyOrdering::Work::MakeSortKeysUntilFinished() {
     for (;;) {
-        std::deque<redis::KeyPage> taken;
+        std::vector<std::string_view> taken;
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return stopping || !pages.empty() || keys; });
-            if (stopping || pages.empty()) return;
-            taken.swap(pages);
+            // Past what may be made ahead, the rest waits for Finish.
+            changed.wait(lock,
+                         [&] { return stopping || keys || (!names.empty() && order.SortKeyBytes() < aheadBytes); });
+            if (stopping || names.empty()) return;
+            taken.swap(names);
         }
-        // Every page that came meanwhile at once: pages that come faster
-        // than one thread makes their keys share the threads.
-        std::vector<std::string_view> names;
-        for (const redis::KeyPage& page : taken) names.insert(names.end(), page.begin(), page.end());
-        order.Add(names);
+        // Every key that came meanwhile at once: keys that come faster than
+        // one thread makes their sort keys share the threads.
+        order.Add(taken);
     }
 }
 
@@ -108,9 +110,9 @@ void KeyOrdering::Work::Run() {
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return stopping || keys; });
     if (!keys) return;  // stopped before Finish, which now fails at once
-    std::vector<std::string> given = std::move(*keys);
+    GatheredKeys given = std::move(*keys);
     redis::AsyncSource<OrderedKeys> source = std::move(*result);
-    pages.clear();
+    names.clear();
     // The awaiting run resumes, to end: it finds that its panel has gone.
     if (stopping) failure = std::make_exception_ptr(OrderingStopped("the key order was stopped"));
     lock.unlock();
@@ -125,17 +127,17 @@ void KeyOrdering::Work::Run() {
     source.SetError(failure);
 }
 
-KeyOrdering::KeyOrdering(const platform::Culture& culture, unsigned threads)
-    : work_(std::make_shared<Work>(culture, threads)) {}
+KeyOrdering::KeyOrdering(const platform::Culture& culture, unsigned threads, std::size_t aheadBytes)
+    : work_(std::make_shared<Work>(culture, threads, aheadBytes)) {}
 
 KeyOrdering::~KeyOrdering() { work_->Stop(); }
 
-void KeyOrdering::Add(const redis::KeyPage& page) {
-    if (page.empty()) return;
+void KeyOrdering::Add(const EnumeratedKeys& keys) {
+    if (keys.Count() == added_) return;
     {
         const std::lock_guard lock(work_->mutex);
-        if (work_->keys) throw std::logic_error("a page added to a finished ordering");
-        work_->pages.push_back(page);
+        if (work_->keys) throw std::logic_error("keys added to a finished ordering");
+        for (; added_ < keys.Count(); ++added_) work_->names.emplace_back(keys[added_]);
     }
     work_->changed.notify_one();
     bool started = false;
@@ -146,7 +148,8 @@ void KeyOrdering::Add(const redis::KeyPage& page) {
     if (!started) work_->Start(work_);
 }
 
-redis::Async<OrderedKeys> KeyOrdering::Finish(std::vector<std::string> keys, redis::Executor executor) {
+redis::Async<OrderedKeys> KeyOrdering::Finish(EnumeratedKeys keys, redis::Executor executor) {
+    if (keys.Count() != added_) throw std::logic_error("an ordering finished with keys it was not given");
     bool started = false;
     {
         const std::lock_guard lock(work_->threadMutex);
@@ -157,11 +160,12 @@ redis::Async<OrderedKeys> KeyOrdering::Finish(std::vector<std::string> keys, red
     {
         const std::lock_guard lock(work_->mutex);
         if (work_->keys) throw std::logic_error("an ordering finished twice");
-        if (work_->stopping) return redis::FailedAsync<OrderedKeys>(
-            std::make_exception_ptr(OrderingStopped("the key order was stopped")));
-        // Without a page there is nothing to order.
-        if (!started) return redis::ReadyAsync(work_->order.Ordered(std::move(keys)));
-        work_->keys = std::move(keys);
+        if (work_->stopping)
+            return redis::FailedAsync<OrderedKeys>(
+                std::make_exception_ptr(OrderingStopped("the key order was stopped")));
+        // Without a key there is nothing to order.
+        if (!started) return redis::ReadyAsync(work_->order.Ordered(std::move(keys).Take()));
+        work_->keys = std::move(keys).Take();
         work_->result.emplace(std::move(source));
     }
     work_->changed.notify_one();

@@ -7,29 +7,32 @@
 #include <string>
 #include <vector>
 
+#include "browser/EnumeratedKeys.h"
 #include "browser/KeyOrder.h"
 #include "platform/Culture.h"
 #include "redis/Async.h"
-#include "redis/ServerSession.h"
 
 namespace browser {
 
 class KeyOrdering {
 public:
+    // What sort keys may be made before Finish: past it the rest wait for
+    // Finish, so that a scan that never ends holds little more than its keys.
+    static constexpr std::size_t kAheadBytes = std::size_t{128} * 1024 * 1024;
+
     // Orders by the culture as it is now, on up to `threads` threads.
-    KeyOrdering(const platform::Culture& culture, unsigned threads);
+    KeyOrdering(const platform::Culture& culture, unsigned threads, std::size_t aheadBytes = kAheadBytes);
     // Stops the work under way and waits for its threads.
     ~KeyOrdering();
     KeyOrdering(const KeyOrdering&) = delete;
     KeyOrdering& operator=(const KeyOrdering&) = delete;
 
-    // The page's keys follow those added before; the page is kept until
-    // their sort keys are made.
-    void Add(const redis::KeyPage& page);
-    // The keys of every page added, given as strings in the order added (the
-    // listing's EnumeratedKeys), in key order as InKeyOrder gives it,
-    // completed through the executor. Once only.
-    redis::Async<OrderedKeys> Finish(std::vector<std::string> keys, redis::Executor executor);
+    // The keys gathered since the last call follow those before; the keys
+    // must stay where they are until Finish.
+    void Add(const EnumeratedKeys& keys);
+    // Every key gathered, in key order as InKeyOrder gives it, completed
+    // through the executor. Once only.
+    redis::Async<OrderedKeys> Finish(EnumeratedKeys keys, redis::Executor executor);
 
     // Stops every ordering under way and waits until none of their threads
     // runs any more: the plug-in is going away. An ordering already finished
@@ -40,6 +43,7 @@ public:
 
 private:
     std::shared_ptr<Work> work_;
+    std::size_t added_ = 0;  // keys handed to the work
 };
 
 }  // namespace browser

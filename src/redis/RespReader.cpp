@@ -193,7 +193,7 @@ RespReader::Step RespReader::ReadValue() {
                 position_ += n + 2;
                 return Step::Value;
             }
-            building_.StartString(type == '!' ? ReplyType::Error
+            building_.StartString(type == '!'   ? ReplyType::Error
                                   : type == '=' ? ReplyType::VerbatimString
                                                 : ReplyType::BulkString);
             string_ = PendingString{type, static_cast<std::uint64_t>(length)};

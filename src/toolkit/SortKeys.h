@@ -24,6 +24,7 @@ public:
     // The keys of other after these, as items of their own.
     void Append(const SortKeys& other);
     std::size_t Count() const { return ends_.size(); }
+    std::size_t Bytes() const noexcept { return bytes_.size(); }
     std::string_view Key(std::size_t item) const;
 
     // The items (numbered in the order they were added) ordered by their

@@ -6,8 +6,10 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "browser/EnumeratedKeys.h"
 #include "browser/KeyOrder.h"
 #include "browser/KeyOrdering.h"
 #include "browser/KeyText.h"
@@ -100,12 +102,43 @@ struct KeySet {
 std::vector<KeySet> HardKeySets() {
     std::mt19937 random(11);
     const auto pick = [&](const auto& from) { return from[random() % std::size(from)]; };
-    static const std::string kPieces[] = {"a", "A", "b", "B", "z", "Z", "0", "9", "10", ":", "-", "_", " ", ".",
-                                          "caf\xC3\xA9", "CAF\xC3\x89", "e\xCC\x81", "\xC3\xA4", "\xC3\x84",
-                                          "\xC3\x9F", "ss", "ch", "\xE6\x9D\xB1", "\xF0\x9F\x94\x91", "\xFF",
-                                          "\xFE", "\x80", "\xC3", "\xED\xA0\x80", std::string(1, '\0'), "\x7F"};
-    static const char* const kPrefixes[] = {"", "user:", "User:", "tenant:00000000-0000-0000-0000-000000000000:events:",
-                                            "TENANT:00000000-0000-0000-0000-000000000000:events:", "\xFF\xFE:"};
+    static const std::string kPieces[] = {"a",
+                                          "A",
+                                          "b",
+                                          "B",
+                                          "z",
+                                          "Z",
+                                          "0",
+                                          "9",
+                                          "10",
+                                          ":",
+                                          "-",
+                                          "_",
+                                          " ",
+                                          ".",
+                                          "caf\xC3\xA9",
+                                          "CAF\xC3\x89",
+                                          "e\xCC\x81",
+                                          "\xC3\xA4",
+                                          "\xC3\x84",
+                                          "\xC3\x9F",
+                                          "ss",
+                                          "ch",
+                                          "\xE6\x9D\xB1",
+                                          "\xF0\x9F\x94\x91",
+                                          "\xFF",
+                                          "\xFE",
+                                          "\x80",
+                                          "\xC3",
+                                          "\xED\xA0\x80",
+                                          std::string(1, '\0'),
+                                          "\x7F"};
+    static const char* const kPrefixes[] = {"",
+                                            "user:",
+                                            "User:",
+                                            "tenant:00000000-0000-0000-0000-000000000000:events:",
+                                            "TENANT:00000000-0000-0000-0000-000000000000:events:",
+                                            "\xFF\xFE:"};
     const auto text = [&](std::size_t pieces) {
         std::string key;
         for (std::size_t i = 0; i < pieces; ++i) key += pick(kPieces);
@@ -115,8 +148,8 @@ std::vector<KeySet> HardKeySets() {
     for (int i = 0; i < 60000; ++i) mixed.keys.push_back(text(random() % 8));
     for (int i = 0; i < 60000; ++i) prefixed.keys.push_back(std::string(pick(kPrefixes)) + text(random() % 3));
     // Few texts, many times each, some of them equal under the culture.
-    const Keys few = {"\xFF", "\xFE", "\x80", "a\xFF", "a\xFE", "key",
-                      "Key", "KEY", "kEy", "", "e\xCC\x81", "\xC3\xA9"};
+    const Keys few = {"\xFF", "\xFE", "\x80", "a\xFF", "a\xFE",     "key",
+                      "Key",  "KEY",  "kEy",  "",      "e\xCC\x81", "\xC3\xA9"};
     for (int i = 0; i < 6000; ++i) equal.keys.push_back(pick(few));
     std::vector<KeySet> sets = {std::move(mixed), std::move(prefixed), std::move(equal)};
     for (KeySet& set : sets) std::shuffle(set.keys.begin(), set.keys.end(), random);
@@ -150,18 +183,29 @@ std::vector<redis::KeyPage> Pages(const Keys& keys) {
     std::vector<redis::KeyPage> pages;
     for (std::size_t first = 0; first < keys.size(); first += 250) {
         std::vector<redis::Reply> page;
-        for (std::size_t i = first; i < std::min(keys.size(), first + 250); ++i) page.push_back(redis::Reply::BulkString(keys[i]));
+        for (std::size_t i = first; i < std::min(keys.size(), first + 250); ++i)
+            page.push_back(redis::Reply::BulkString(keys[i]));
         pages.push_back(redis::KeyPage::OfKeys(redis::Reply::Aggregate(redis::ReplyType::Array, page), "KEYS *"));
     }
     return pages;
 }
 
-// Pages added one by one, as a listing adds them: their sort keys are made
-// meanwhile, however many come at a time.
+// The keys gathered page by page, as a listing gathers them, each page added
+// to the ordering as it comes: their sort keys are made meanwhile, however
+// many come at a time.
+browser::EnumeratedKeys Gathered(browser::KeyOrdering& ordering, const Keys& keys) {
+    browser::EnumeratedKeys enumerated;
+    for (const redis::KeyPage& page : Pages(keys)) {
+        enumerated.Add(page);
+        ordering.Add(enumerated);
+    }
+    return enumerated;
+}
+
 Keys OrderedWhilePaged(const Keys& keys, const platform::Culture& culture) {
     browser::KeyOrdering ordering(culture, 4);
-    for (const redis::KeyPage& page : Pages(keys)) ordering.Add(page);
-    return ordering.Finish(keys, redis::InlineExecutor()).Get().Take();
+    browser::EnumeratedKeys enumerated = Gathered(ordering, keys);
+    return ordering.Finish(std::move(enumerated), redis::InlineExecutor()).Get().Take();
 }
 
 TEST(KeyOrdering, PagesAddedWhileItWorksComeInTheOrderOfAStableSortOfWholeSortKeys) {
@@ -205,8 +249,8 @@ TEST(KeyOrdering, OrdersByTheCultureAsItWasWhenTheOrderingBegan) {
     const Keys keys = {"b", "a", "c"};
     browser::KeyOrdering ordering(culture, 2);
     culture.reversed = true;  // the user changes the regional settings meanwhile
-    for (const redis::KeyPage& page : Pages(keys)) ordering.Add(page);
-    EXPECT_EQ(ordering.Finish(keys, redis::InlineExecutor()).Get().Take(), (Keys{"a", "b", "c"}));
+    browser::EnumeratedKeys enumerated = Gathered(ordering, keys);
+    EXPECT_EQ(ordering.Finish(std::move(enumerated), redis::InlineExecutor()).Get().Take(), (Keys{"a", "b", "c"}));
 }
 
 // Fails to make the sort key of one text.
@@ -222,8 +266,8 @@ TEST(KeyOrdering, ACultureThatCannotMakeASortKeyFailsTheOrder) {
     const FailingCulture culture;
     const Keys keys = {"a", "bad", "c"};
     browser::KeyOrdering ordering(culture, 2);
-    for (const redis::KeyPage& page : Pages(keys)) ordering.Add(page);
-    redis::Async<browser::OrderedKeys> ordered = ordering.Finish(keys, redis::InlineExecutor());
+    browser::EnumeratedKeys enumerated = Gathered(ordering, keys);
+    redis::Async<browser::OrderedKeys> ordered = ordering.Finish(std::move(enumerated), redis::InlineExecutor());
     EXPECT_THROW(ordered.Get(), platform::CultureError);
 }
 
@@ -231,16 +275,28 @@ TEST(KeyOrdering, AStoppedOrderingFailsItsFinishAndOneFinishedAlreadyCompletes) 
     const fakes::FakeCulture culture;
     const Keys keys = {"b", "a"};
     browser::KeyOrdering before(culture, 2), finished(culture, 2);
-    for (const redis::KeyPage& page : Pages(keys)) {
-        before.Add(page);
-        finished.Add(page);
-    }
-    redis::Async<browser::OrderedKeys> awaited = finished.Finish(keys, redis::InlineExecutor());
+    browser::EnumeratedKeys first = Gathered(before, keys), second = Gathered(finished, keys);
+    redis::Async<browser::OrderedKeys> awaited = finished.Finish(std::move(second), redis::InlineExecutor());
     browser::KeyOrdering::StopAll();
-    redis::Async<browser::OrderedKeys> late = before.Finish(keys, redis::InlineExecutor());
+    redis::Async<browser::OrderedKeys> late = before.Finish(std::move(first), redis::InlineExecutor());
     EXPECT_THROW(late.Get(), browser::OrderingStopped);
     // Either done before the stop or stopped: completed, whichever it was.
     EXPECT_TRUE(awaited.WaitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
+}
+
+// A scan that never ends must not make the order hold far more than the
+// keys themselves: past what may be made ahead, sort keys wait for Finish.
+TEST(KeyOrdering, SortKeysPastWhatMayBeMadeAheadWaitForFinish) {
+    const CountingCulture culture;
+    Keys keys;
+    for (int i = 600; i > 0; --i) keys.push_back("key:" + std::to_string(i));
+    browser::KeyOrdering ordering(culture, 2, /*aheadBytes=*/0);
+    browser::EnumeratedKeys enumerated = Gathered(ordering, keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(culture.sortKeys, 0);
+    const Keys ordered = ordering.Finish(std::move(enumerated), redis::InlineExecutor()).Get().Take();
+    EXPECT_EQ(culture.sortKeys, 600);
+    EXPECT_EQ(ordered, browser::InKeyOrder(keys, culture));
 }
 
 TEST(KeyText, TheNameAsUtf8TextAndNullForNoName) {

@@ -7,8 +7,8 @@
 #include <cctype>
 #include <future>
 #include <map>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Utf.h"
@@ -22,6 +22,7 @@ namespace listing_test {
 namespace {
 
 using browser::Form1;
+using redis::AsciiUpperCase;
 using redis::testing::Action;
 using redis::testing::ArrayOf;
 using redis::testing::Bulk;
@@ -30,7 +31,6 @@ using redis::testing::Integer;
 using redis::testing::Request;
 using redis::testing::Script;
 using redis::testing::ScriptedServer;
-using redis::AsciiUpperCase;
 
 const std::u16string kConnectionLeadIn = u"Error in server connection, check the exception message:\n ";
 
@@ -160,9 +160,9 @@ TEST_P(TimeOut, AtTheTenthKeyLeavesTheNineRowsBeforeAndEnablesLoadAfterTheBox) {
     ConnectAndFinish(server);
     EXPECT_EQ(TheMessage(), browser::kTimeoutText);
     EXPECT_EQ(Column(Form1::Key), Texts(Numbered("k", 9)));
-    EXPECT_TRUE(closedWhileShown);  // the session is closed before the box
+    EXPECT_TRUE(closedWhileShown);                 // the session is closed before the box
     EXPECT_TRUE(server.Requests("QUIT").empty());  // a connection that timed out is not asked to quit
-    EXPECT_FALSE(loadWhileShown);                   // and Load comes after the box
+    EXPECT_FALSE(loadWhileShown);                  // and Load comes after the box
     EXPECT_TRUE(panel->BtnLoadKey.Enabled());
     EXPECT_EQ(SizesAskedFor(server), Numbered("k", 10));
 }
@@ -301,8 +301,8 @@ std::string Page(const std::string& cursor, const std::vector<std::string>& keys
 // The requests from the first SCAN on.
 std::vector<Request> FromTheEnumeration(const ScriptedServer& server) {
     std::vector<Request> requests = server.Requests();
-    const auto scan = std::find_if(requests.begin(), requests.end(),
-                                   [](const Request& r) { return AsciiUpperCase(r[0]) == "SCAN"; });
+    const auto scan =
+        std::find_if(requests.begin(), requests.end(), [](const Request& r) { return AsciiUpperCase(r[0]) == "SCAN"; });
     return std::vector<Request>(scan, requests.end());
 }
 
@@ -363,8 +363,10 @@ TEST_F(Scripted, ANewPressEndsAScanThatNeverEnds) {
     PressConnect(Loopback(endless.Port()));
     RunUntil([&] { return endless.Requests("SCAN").size() >= 5; });
     PressConnect(Loopback(second.Port()));
-    RunUntil([&] { return endless.WaitForConnectionsEnded(1, std::chrono::milliseconds(0)) &&
-                          second.WaitForConnectionsEnded(1, std::chrono::milliseconds(0)); });
+    RunUntil([&] {
+        return endless.WaitForConnectionsEnded(1, std::chrono::milliseconds(0)) &&
+               second.WaitForConnectionsEnded(1, std::chrono::milliseconds(0));
+    });
     ui.Queue().RunPending();
     const std::size_t scans = endless.Requests("SCAN").size();
     EXPECT_EQ(endless.Requests("QUIT").size(), 1u);
@@ -390,7 +392,8 @@ TEST_F(Scripted, APageElementThatIsNotABulkStringIsAProtocolFailure) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedServer server(KeysServer({}, [&](const Request& r) -> std::optional<Action> {
-            if (AsciiUpperCase(r[0]) == "SCAN") return Action::Send(ArrayOf({Bulk("0"), ArrayOf({Bulk("a"), c.element})}));
+            if (AsciiUpperCase(r[0]) == "SCAN")
+                return Action::Send(ArrayOf({Bulk("0"), ArrayOf({Bulk("a"), c.element})}));
             return std::nullopt;
         }));
         ConnectAndFinish(server);

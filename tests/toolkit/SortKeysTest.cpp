@@ -1,5 +1,3 @@
-#include "toolkit/SortKeys.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "toolkit/SortKeys.h"
 
 namespace {
 
@@ -16,9 +16,8 @@ using Keys = std::vector<std::string>;
 std::vector<std::size_t> StableOrder(const Keys& keys, bool descending) {
     std::vector<std::size_t> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return descending ? keys[b] < keys[a] : keys[a] < keys[b];
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; });
     return order;
 }
 
@@ -47,8 +46,26 @@ std::string Bytes(std::initializer_list<int> bytes) {
 TEST(SortKeys, KeysAroundTheWindowsEdgesZeroBytesAndTiesOrderAsTheirBytes) {
     const std::string a15(15, 'a'), a16(16, 'a'), a32(32, 'a');
     const Keys keys = {
-        a16 + "b", a16, "", a15 + "\xFF", Bytes({0}), a16 + std::string(1, '\0'), a32, a16, Bytes({0, 0}),
-        "a", a15, a32 + "a", Bytes({'a', 0}), a32, "\xFF\xFF", "", "\x80", "\x7F", a16 + Bytes({0, 0}), "a",
+        a16 + "b",
+        a16,
+        "",
+        a15 + "\xFF",
+        Bytes({0}),
+        a16 + std::string(1, '\0'),
+        a32,
+        a16,
+        Bytes({0, 0}),
+        "a",
+        a15,
+        a32 + "a",
+        Bytes({'a', 0}),
+        a32,
+        "\xFF\xFF",
+        "",
+        "\x80",
+        "\x7F",
+        a16 + Bytes({0, 0}),
+        "a",
     };
     ExpectStableOrderBothWays(keys);
 }
