@@ -262,13 +262,19 @@ public:
     }
 };
 
+// A few keys, and enough for their sort keys to be made on several threads.
 TEST(KeyOrdering, ACultureThatCannotMakeASortKeyFailsTheOrder) {
     const FailingCulture culture;
-    const Keys keys = {"a", "bad", "c"};
-    browser::KeyOrdering ordering(culture, 2);
-    browser::EnumeratedKeys enumerated = Gathered(ordering, keys);
-    redis::Async<browser::OrderedKeys> ordered = ordering.Finish(std::move(enumerated), redis::InlineExecutor());
-    EXPECT_THROW(ordered.Get(), platform::CultureError);
+    for (const std::size_t count : {std::size_t{3}, std::size_t{30000}}) {
+        SCOPED_TRACE(count);
+        Keys keys(count, "a");
+        keys[count / 2] = "bad";
+        browser::KeyOrdering ordering(culture, 4);
+        browser::EnumeratedKeys enumerated = Gathered(ordering, keys);
+        redis::Async<browser::OrderedKeys> ordered = ordering.Finish(std::move(enumerated), redis::InlineExecutor());
+        EXPECT_THROW(ordered.Get(), platform::CultureError);
+        EXPECT_THROW(browser::InKeyOrder(keys, culture), platform::CultureError);
+    }
 }
 
 TEST(KeyOrdering, AStoppedOrderingFailsItsFinishAndOneFinishedAlreadyCompletes) {
