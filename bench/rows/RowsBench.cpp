@@ -3,57 +3,48 @@
 //                             key's own bytes, rows made as "Connect" makes them
 //   bench_rows order KEYS     the listing's order alone, on several key shapes
 //   bench_rows first-row      press to first row of "Connect" on the server at
-//                             CORVANE_REDIS_PORT, split into its parts
+//                             CORVANE_REDIS_PORT, beside the enumeration and the
+//                             order after it from the bare client, the same SCAN
+//                             requests from a minimal client (the floor) and the
+//                             server's own time per SCAN
 // Each prints one line of name=value figures (medians over the rounds).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <random>
-#include <stdlib.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Utf.h"
-#include "browser/Form1.h"
 #include "browser/KeyOrder.h"
 #include "browser/KeyRow.h"
 #include "browser/RedisKey.h"
 #include "browser/SizeText.h"
-#include "fakes/FakeEditor.h"
-#include "framework/MenuTable.h"
-#include "host/NppMessages.h"
-#include "platform/Dialogs.h"
-#include "platform/NativeHeap.h"
 #include "posix/IcuCulture.h"
-#include "posix/PosixFileSystem.h"
-#include "posix/SocketTransport.h"
 #include "redis/ServerSession.h"
+#include "support/BenchPanel.h"
+#include "support/Measures.h"
 #include "toolkit/GridModel.h"
-#include "toolkit/headless/HeadlessBackend.h"
+#include "toolkit/Parallel.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 using Keys = std::vector<std::string>;
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-std::size_t HeapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
+using bench::HeapInUse;
+using bench::Median;
+using bench::Milliseconds;
 
 // ---- heap per row ---------------------------------------------------------
 
@@ -136,113 +127,136 @@ Keys SharedPrefix(std::size_t count) {
     return keys;
 }
 
-double OrderMs(const Keys& keys, const platform::Culture& culture, int rounds) {
-    std::vector<double> times;
+// The order as the listing makes it, in milliseconds: the sort keys of
+// every name (which the listing makes while the pages come in), then the
+// order itself (what is left once the last page is in).
+struct OrderTimes {
+    double total, sortKeys, order;
+};
+
+OrderTimes OrderMs(const Keys& keys, const platform::Culture& culture, int rounds) {
+    std::vector<double> total, sortKeys, order;
     for (int round = 0; round < rounds; ++round) {
-        Keys copy = keys;
+        browser::GatheredKeys copy(keys.begin(), keys.end());
         const Clock::time_point start = Clock::now();
-        copy = browser::InKeyOrder(std::move(copy), culture);
-        times.push_back(Milliseconds(Clock::now() - start));
+        browser::KeyOrder keyOrder(culture, toolkit::WorkerThreads());
+        const std::vector<std::string_view> names(copy.begin(), copy.end());
+        keyOrder.Add(names);
+        const Clock::time_point made = Clock::now();
+        const browser::OrderedKeys ordered = keyOrder.Ordered(std::move(copy));
+        const Clock::time_point end = Clock::now();
+        if (ordered.size() != keys.size()) std::abort();
+        total.push_back(Milliseconds(end - start));
+        sortKeys.push_back(Milliseconds(made - start));
+        order.push_back(Milliseconds(end - made));
     }
-    return Median(times);
+    return {Median(total), Median(sortKeys), Median(order)};
 }
 
 int RunOrder(std::size_t count, int rounds) {
     const posix::IcuCulture culture("en-US");
     std::mt19937_64 random(17);
-    std::printf("keys=%zu numbered_ms=%.0f mixed_ms=%.0f shared_prefix_ms=%.0f\n", count,
-                OrderMs(Shuffled(Numbered(count), random), culture, rounds),
-                OrderMs(Mixed(count, random), culture, rounds),
-                OrderMs(Shuffled(SharedPrefix(count), random), culture, rounds));
+    const OrderTimes numbered = OrderMs(Shuffled(Numbered(count), random), culture, rounds);
+    const OrderTimes mixed = OrderMs(Mixed(count, random), culture, rounds);
+    const OrderTimes prefixed = OrderMs(Shuffled(SharedPrefix(count), random), culture, rounds);
+    std::printf(
+        "keys=%zu threads=%u numbered_ms=%.0f mixed_ms=%.0f shared_prefix_ms=%.0f numbered_sort_keys_ms=%.0f "
+        "numbered_order_ms=%.0f mixed_sort_keys_ms=%.0f mixed_order_ms=%.0f shared_prefix_sort_keys_ms=%.0f "
+        "shared_prefix_order_ms=%.0f\n",
+        count, toolkit::WorkerThreads(), numbered.total, mixed.total, prefixed.total, numbered.sortKeys, numbered.order,
+        mixed.sortKeys, mixed.order, prefixed.sortKeys, prefixed.order);
     return 0;
 }
 
 // ---- press to first row -------------------------------------------------
 
-class CallocHeap : public platform::NativeHeap {
-public:
-    void* Allocate(std::size_t bytes) override {
-        void* block = std::calloc(1, bytes);
-        if (block == nullptr) throw std::bad_alloc();
-        return block;
-    }
-    void Free(void* block) noexcept override { std::free(block); }
-};
+// Milliseconds from the press to the first row; the run is then superseded
+// by a press with an empty address, so it asks nothing more.
+double FirstRow(bench::BenchPanel& panel) {
+    toolkit::GridModel& table = panel.Table();
+    panel.Panel().TxtRedisServer.SetText(base::Utf8ToUtf16(panel.Address()));
+    const Clock::time_point start = Clock::now();
+    panel.ConnectUntil([&] { return table.RowCount() > 0; });
+    const double ms = Milliseconds(Clock::now() - start);
+    panel.Panel().TxtRedisServer.SetText(u"");
+    panel.ConnectUntil([] { return true; });
+    panel.Ui().Queue().WaitAndRunOne(std::chrono::seconds(5));  // the old run resumes, closes and ends
+    return ms;
+}
 
-// The press that ends a measured run shows "Set the server address"; any
-// other box means the listing failed.
-class Dialogs : public platform::Dialogs {
-public:
-    void ShowMessage(const std::u16string& text, const std::u16string&, platform::MessageIcon,
-                     platform::MessageOwner) override {
-        if (text == u"Set the server address") return;
-        std::fprintf(stderr, "bench_rows: the listing failed: %s\n", base::Utf16ToUtf8(text).c_str());
-        std::exit(1);
-    }
-};
+// The server's own time per SCAN so far (INFO commandstats), in microseconds.
+double ServerScanMicroseconds(const std::string& address) {
+    auto session = redis::OpenServerSession(address, redis::InlineExecutor()).Get();
+    const std::string info = session->SelectServer(address).Execute("INFO", {"commandstats"}).Text();
+    session->Close();
+    const std::size_t at = info.find("cmdstat_scan:");
+    if (at == std::string::npos) return 0;
+    const std::size_t value = info.find("usec_per_call=", at);
+    return value == std::string::npos ? 0 : std::strtod(info.c_str() + value + 14, nullptr);
+}
 
-class Panel {
-public:
-    explicit Panel(std::string address) : address_(std::move(address)) {
-        platform::Service<platform::NativeHeap>::Install(&heap_);
-        platform::Service<platform::Dialogs>::Install(&dialogs_);
-        platform::Service<platform::Culture>::Install(&culture_);
-        platform::Service<platform::FileSystem>::Install(&files_);
-        platform::Service<redis::TransportFactory>::Install(&transports_);
-        framework::MenuTable::Instance().AddCommand(
-            u"Show dialog", [] {}, {}, false);
-        char folder[] = "/tmp/corvane-rows-bench-XXXXXX";
-        folder_ = ::mkdtemp(folder);
-        editor_.AnswerText(host::NPPM_GETPLUGINSCONFIGDIR, base::Utf8ToUtf16(folder_));
-        panel_ = std::make_unique<browser::Form1>(0, u"Redis.dll", nullptr);
-    }
-    ~Panel() {
-        panel_.reset();
-        std::filesystem::remove_all(folder_);
-    }
+void ResetServerStatistics(const std::string& address) {
+    auto session = redis::OpenServerSession(address, redis::InlineExecutor()).Get();
+    session->SelectServer(address).Execute("CONFIG", {"RESETSTAT"});
+    session->Close();
+}
 
-    // Milliseconds from the press to the first row; the run is then superseded
-    // by a press with an empty address, so it asks nothing more.
-    double FirstRow() {
-        toolkit::GridModel& table = panel_->dataGridView1.Model();
-        panel_->TxtRedisServer.SetText(base::Utf8ToUtf16(address_));
-        const Clock::time_point start = Clock::now();
-        ui_.Click(panel_->BtnConnect);
-        while (table.RowCount() == 0) ui_.Queue().WaitAndRunOne(std::chrono::seconds(1));
-        const double ms = Milliseconds(Clock::now() - start);
-        panel_->TxtRedisServer.SetText(u"");
-        ui_.Click(panel_->BtnConnect);
-        ui_.Queue().WaitAndRunOne(std::chrono::seconds(5));  // the old run resumes, closes and ends
-        return ms;
-    }
-
-    // The enumeration and the order alone, from the bare client.
-    std::pair<double, double> PagesAndOrder() {
-        auto session = redis::OpenServerSession(address_, redis::InlineExecutor()).Get();
-        auto server = session->SelectServer(address_);
-        const Clock::time_point start = Clock::now();
-        Keys keys;
-        auto sequence = server.Keys(session->DefaultDatabase().Number(), 250);
-        while (auto key = sequence.Next()) keys.push_back(std::move(*key));
-        const Clock::time_point paged = Clock::now();
-        keys = browser::InKeyOrder(std::move(keys), culture_);
-        const Clock::time_point ordered = Clock::now();
-        session->Close();
-        return {Milliseconds(paged - start), Milliseconds(ordered - paged)};
-    }
-
-private:
-    std::string address_;
-    CallocHeap heap_;
-    Dialogs dialogs_;
-    posix::IcuCulture culture_{"en-US"};
-    posix::PosixFileSystem files_;
-    posix::SocketTransportFactory transports_;
-    std::string folder_;
-    fakes::FakeEditor editor_;
-    toolkit::headless::HeadlessBackend ui_;
-    std::unique_ptr<browser::Form1> panel_;
-};
+// The enumeration's floor: the same SCAN requests one after the other from
+// a client that does nothing but find each reply's end and its cursor.
+std::pair<double, std::size_t> MinimalScanMs(int port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) std::exit(1);
+    const int one = 1;
+    ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::string reply;
+    std::vector<char> chunk(1 << 16);
+    std::string cursor = "0";
+    std::size_t pages = 0;
+    const Clock::time_point start = Clock::now();
+    do {
+        const std::string request = "*4\r\n$4\r\nSCAN\r\n$" + std::to_string(cursor.size()) + "\r\n" + cursor +
+                                    "\r\n$5\r\nCOUNT\r\n$3\r\n250\r\n";
+        if (::send(s, request.data(), request.size(), 0) < 0) std::exit(1);
+        reply.clear();
+        // *2 $n cursor *m, then m bulk strings: complete once the last one's end is in.
+        for (;;) {
+            const ssize_t n = ::recv(s, chunk.data(), chunk.size(), 0);
+            if (n <= 0) std::exit(1);
+            reply.append(chunk.data(), static_cast<std::size_t>(n));
+            const auto line = [&](std::size_t& at) -> long {
+                const std::size_t end = reply.find("\r\n", at);
+                if (end == std::string::npos) return -2;
+                const long value = std::strtol(reply.c_str() + at + 1, nullptr, 10);
+                at = end + 2;
+                return value;
+            };
+            std::size_t at = 0;
+            if (line(at) == -2) continue;
+            const long length = line(at);
+            if (length < 0 || reply.size() < at + length + 2) continue;
+            const std::string next = reply.substr(at, static_cast<std::size_t>(length));
+            at += static_cast<std::size_t>(length) + 2;
+            long count = line(at);
+            bool whole = count >= 0;
+            for (; whole && count > 0; --count) {
+                const long size = line(at);
+                at += static_cast<std::size_t>(size) + 2;
+                whole = size >= 0 && at <= reply.size();
+            }
+            if (!whole) continue;
+            cursor = next;
+            ++pages;
+            break;
+        }
+    } while (cursor != "0");
+    const double ms = Milliseconds(Clock::now() - start);
+    ::close(s);
+    return {ms, pages};
+}
 
 int RunFirstRow(int rounds) {
     const char* port = std::getenv("CORVANE_REDIS_PORT");
@@ -250,16 +264,26 @@ int RunFirstRow(int rounds) {
         std::fprintf(stderr, "bench_rows: CORVANE_REDIS_PORT names no server\n");
         return 2;
     }
-    Panel panel(std::string("127.0.0.1:") + port);
-    panel.FirstRow();  // warm: the first connect, ICU's collator, the heap
-    std::vector<double> firstRow, pages, order;
+    const std::string address = std::string("127.0.0.1:") + port;
+    bench::BenchPanel panel(address, u"Set the server address");
+    FirstRow(panel);  // warm: the first connect, ICU's collator, the heap
+    std::vector<double> firstRow, pages, tail, floor, serverScan;
+    std::size_t scans = 0;
     for (int round = 0; round < rounds; ++round) {
-        firstRow.push_back(panel.FirstRow());
-        const auto [p, o] = panel.PagesAndOrder();
-        pages.push_back(p);
-        order.push_back(o);
+        ResetServerStatistics(address);
+        firstRow.push_back(FirstRow(panel));
+        serverScan.push_back(ServerScanMicroseconds(address));
+        const bench::ClientListing client = bench::EnumerateAndOrder(address, panel.Culture());
+        pages.push_back(client.pagesMs);
+        tail.push_back(client.tailMs);
+        const auto [ms, count] = MinimalScanMs(std::atoi(port));
+        floor.push_back(ms);
+        scans = count;
     }
-    std::printf("first_row_ms=%.0f pages_ms=%.0f order_ms=%.0f\n", Median(firstRow), Median(pages), Median(order));
+    std::printf(
+        "first_row_ms=%.0f pages_ms=%.0f order_after_pages_ms=%.0f minimal_scan_ms=%.0f scan_pages=%zu "
+        "server_us_per_scan=%.0f\n",
+        Median(firstRow), Median(pages), Median(tail), Median(floor), scans, Median(serverScan));
     return 0;
 }
 

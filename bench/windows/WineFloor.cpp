@@ -8,12 +8,19 @@
 //     overlapped_us an overlapped WSARecv waited for on its event
 //     thread_us     a reader thread on a blocking recv handing each reply to
 //                   the requesting thread through an event
+//     posted_us     a reader thread on a blocking recv posting each reply to a
+//                   window of the requesting thread, a thread with a window on
+//                   the screen that runs a message loop and sends the next
+//                   request from it: the shape of a listing in the editor
+//     asyncselect_us the same loop, the socket itself posting to the window
+//                   when a reply is there (WSAAsyncSelect) and the loop's
+//                   thread receiving it: one wake per reply instead of two
 //     shutdown_wakes, closesocket_wakes: 1 when that call, from another
 //                   thread, ends a recv blocked on the socket
+#include <windows.h>
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
-
-#include <windows.h>
 
 #include <atomic>
 #include <chrono>
@@ -47,7 +54,8 @@ SOCKET Connect(int port, bool blocking) {
 std::string Command(const std::vector<std::string>& words) {
     std::string out;
     out.append("*").append(std::to_string(words.size())).append("\r\n");
-    for (const std::string& word : words) out.append("$").append(std::to_string(word.size())).append("\r\n").append(word).append("\r\n");
+    for (const std::string& word : words)
+        out.append("$").append(std::to_string(word.size())).append("\r\n").append(word).append("\r\n");
     return out;
 }
 
@@ -139,6 +147,86 @@ double Threaded(int port, const std::string& key, int count) {
     return us;
 }
 
+constexpr UINT kReplyMessage = WM_APP + 1;
+
+// A message-only window for the replies, and a shown window beside it: the
+// editor's UI thread has windows on the screen, whose thread waits for the X
+// server's events too.
+struct LoopWindows {
+    LoopWindows() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"WineFloorWindow";
+        RegisterClassW(&wc);
+        replies = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        shown = CreateWindowW(wc.lpszClassName, L"wine-floor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                              nullptr, nullptr, wc.hInstance, nullptr);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    ~LoopWindows() {
+        DestroyWindow(shown);
+        DestroyWindow(replies);
+    }
+    HWND replies, shown;
+};
+
+// Sends the two requests of each key from a message loop, the next on each
+// message that says a reply came; `onMessage` reads what it needs and says
+// whether a whole reply is in.
+template <class OnMessage>
+double FromMessageLoop(SOCKET s, const std::string& key, int count, OnMessage onMessage) {
+    const std::string requests[] = {Command({"MEMORY", "USAGE", key}), Command({"PEXPIRETIME", key})};
+    const auto start = Clock::now();
+    int sent = 0;
+    ::send(s, requests[0].data(), static_cast<int>(requests[0].size()), 0);
+    MSG msg;
+    while (sent < 2 * count && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message != kReplyMessage || !onMessage()) {
+            DispatchMessageW(&msg);
+            continue;
+        }
+        if (++sent < 2 * count) {
+            const std::string& next = requests[sent % 2];
+            ::send(s, next.data(), static_cast<int>(next.size()), 0);
+        }
+    }
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / count;
+}
+
+double Posted(int port, const std::string& key, int count) {
+    const SOCKET s = Connect(port, true);
+    const LoopWindows windows;
+    std::thread reader([&] {
+        char buffer[256];
+        for (;;) {
+            const int n = ::recv(s, buffer, sizeof buffer, 0);
+            if (n <= 0) return;
+            if (buffer[n - 1] == '\n') ::PostMessageW(windows.replies, kReplyMessage, 0, 0);
+        }
+    });
+    const double us = FromMessageLoop(s, key, count, [] { return true; });
+    ::shutdown(s, SD_BOTH);
+    reader.join();
+    ::closesocket(s);
+    return us;
+}
+
+double AsyncSelect(int port, const std::string& key, int count) {
+    const SOCKET s = Connect(port, false);
+    const LoopWindows windows;
+    ::WSAAsyncSelect(s, windows.replies, kReplyMessage, FD_READ | FD_CLOSE);
+    const double us = FromMessageLoop(s, key, count, [s] {
+        char buffer[256];
+        const int n = ::recv(s, buffer, sizeof buffer, 0);
+        return n > 0 && buffer[n - 1] == '\n';
+    });
+    ::WSAAsyncSelect(s, windows.replies, 0, 0);
+    ::closesocket(s);
+    return us;
+}
+
 // Whether ending the socket from another thread returns a recv blocked on it.
 int Wakes(int port, bool close) {
     const SOCKET s = Connect(port, true);
@@ -178,9 +266,11 @@ int main(int argc, char** argv) {
     const std::string key = argv[2];
     const int count = std::atoi(argv[3]);
     Blocking(port, key, count / 10 + 1);  // warm
-    std::printf("blocking_us=%.1f select_us=%.1f overlapped_us=%.1f thread_us=%.1f shutdown_wakes=%d closesocket_wakes=%d\n",
-                Blocking(port, key, count), Select(port, key, count), Overlapped(port, key, count),
-                Threaded(port, key, count), Wakes(port, false), Wakes(port, true));
+    std::printf(
+        "blocking_us=%.1f select_us=%.1f overlapped_us=%.1f thread_us=%.1f posted_us=%.1f asyncselect_us=%.1f "
+        "shutdown_wakes=%d closesocket_wakes=%d\n",
+        Blocking(port, key, count), Select(port, key, count), Overlapped(port, key, count), Threaded(port, key, count),
+        Posted(port, key, count), AsyncSelect(port, key, count), Wakes(port, false), Wakes(port, true));
     std::fflush(stdout);
     std::_Exit(0);
 }

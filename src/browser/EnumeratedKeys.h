@@ -5,9 +5,9 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "base/Failure.h"
+#include "browser/KeyOrder.h"
 #include "redis/ServerSession.h"
 
 namespace browser {
@@ -26,11 +26,14 @@ public:
     // Takes the page's keys; throws ListingLimitError once they pass the bound.
     void Add(const redis::KeyPage& page);
     std::size_t HeldBytes() const noexcept { return heldBytes_; }
-    // The keys in the order the pages brought them.
-    std::vector<std::string> Take() && { return std::move(keys_); }
+    std::size_t Count() const noexcept { return keys_.size(); }
+    // A key stays where it is as more come: the order reads it meanwhile.
+    const std::string& operator[](std::size_t i) const { return keys_[i]; }
+    // The keys in the order the pages brought them, still where they were.
+    GatheredKeys Take() && { return std::move(keys_); }
 
 private:
-    std::vector<std::string> keys_;
+    GatheredKeys keys_;
     std::size_t heldBytes_ = 0;
 };
 

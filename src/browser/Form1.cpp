@@ -1,5 +1,6 @@
 #include "browser/Form1.h"
 
+#include "browser/KeyOrdering.h"
 #include "redis/ClientWork.h"
 
 namespace browser {
@@ -47,6 +48,7 @@ void Form1::EndRuns() noexcept {
     runs_->disposed = true;
     // Prompt: every stream is shut down and every wait woken, nothing is sent.
     redis::StopAllClientWork();
+    KeyOrdering::StopAll();
 }
 
 // Positions and sizes come from the tables; the values below are those of

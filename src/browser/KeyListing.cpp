@@ -14,7 +14,7 @@
 #include "browser/EnumeratedKeys.h"
 #include "browser/FailureText.h"
 #include "browser/Form1.h"
-#include "browser/KeyOrder.h"
+#include "browser/KeyOrdering.h"
 #include "browser/KeyRow.h"
 #include "browser/RedisKey.h"
 #include "browser/SizeText.h"
@@ -23,6 +23,7 @@
 #include "redis/ServerSession.h"
 #include "toolkit/Dispatcher.h"
 #include "toolkit/MessageBox.h"
+#include "toolkit/Parallel.h"
 
 namespace browser {
 namespace {
@@ -84,7 +85,10 @@ toolkit::Task Form1::BtnConnect_Click() {
         if (!current()) co_return;
         redis::Server server = session->SelectServer(base::Utf16ToUtf8(TxtRedisServer.Text()));
         redis::Database database = session->DefaultDatabase();
+        // The keys are ordered off this thread, the sort keys of each page's
+        // keys made while the next page is on its way.
         EnumeratedKeys enumerated;
+        KeyOrdering ordering(platform::CurrentCulture(), toolkit::WorkerThreads());
         {
             redis::KeySequence sequence = server.Keys(database.Number(), kPageSize);
             for (;;) {
@@ -93,9 +97,12 @@ toolkit::Task Form1::BtnConnect_Click() {
                 if (!current()) co_return;
                 if (!page) break;
                 enumerated.Add(*page);
+                ordering.Add(enumerated);
             }
         }
-        const std::vector<redis::Bytes> keys = InKeyOrder(std::move(enumerated).Take(), platform::CurrentCulture());
+        redis::Async<OrderedKeys> ordered = ordering.Finish(std::move(enumerated), toolkit::UiExecutor());
+        const OrderedKeys keys = co_await ordered;
+        if (!current()) co_return;
         const platform::NumberConventions numbers = platform::CurrentCulture().Numbers();
         for (const redis::Bytes& key : keys) {
             redis::Async<redis::Reply> usage = server.ExecuteAsync("MEMORY", {"USAGE", key});

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,17 @@ struct NumberConventions {
     std::u16string positiveSign = u"+";
 };
 
+// Makes the sort keys of one culture as it was when the maker was made, so
+// that every key of one ordering follows the same rules even if the user's
+// settings change meanwhile. One thread at a time uses a maker; threads that
+// make keys at once take one each.
+class SortKeyMaker {
+public:
+    virtual ~SortKeyMaker() = default;
+    // The culture's sort key of the text, appended to keys.
+    virtual void AppendSortKey(std::u16string_view text, std::string& keys) const = 0;
+};
+
 class Culture {
 public:
     virtual ~Culture() = default;
@@ -30,6 +42,10 @@ public:
     virtual std::string SortKey(std::u16string_view text) const = 0;
     // SortKey(text) appended to keys: many keys in one buffer, none allocated alone.
     virtual void AppendSortKey(std::u16string_view text, std::string& keys) const { keys += SortKey(text); }
+    // A maker of this culture's sort keys as it is now, for one thread, which
+    // may be any thread. By default the culture's own AppendSortKey, for
+    // cultures that keep no state while they make a key.
+    virtual std::unique_ptr<SortKeyMaker> NewSortKeyMaker() const;
     virtual NumberConventions Numbers() const = 0;
     // The culture's short date and short time patterns applied to the fields as
     // given (month 1 to 12; no time-zone conversion). Throw CultureError for
@@ -38,6 +54,22 @@ public:
     virtual std::u16string ShortDate(int year, int month, int day) const = 0;
     virtual std::u16string ShortTime(int hour, int minute, int second) const = 0;
 };
+
+// A maker that asks the culture itself.
+class CultureSortKeyMaker : public SortKeyMaker {
+public:
+    explicit CultureSortKeyMaker(const Culture& culture) : culture_(culture) {}
+    void AppendSortKey(std::u16string_view text, std::string& keys) const override {
+        culture_.AppendSortKey(text, keys);
+    }
+
+private:
+    const Culture& culture_;
+};
+
+inline std::unique_ptr<SortKeyMaker> Culture::NewSortKeyMaker() const {
+    return std::make_unique<CultureSortKeyMaker>(*this);
+}
 
 inline const Culture& CurrentCulture() { return Service<Culture>::Get(); }
 

@@ -28,6 +28,39 @@ std::int32_t Length(std::u16string_view text) {
 
 std::u16string Text(const icu::UnicodeString& text) { return std::u16string(text.getBuffer(), text.length()); }
 
+void AppendCollatorSortKey(const icu::Collator& collator, std::u16string_view text, std::string& keys) {
+    const std::int32_t length = Length(text);
+    const std::size_t start = keys.size();
+    // Room for a typical key first; the collator says how much it needs when that is not enough.
+    std::size_t room = 2 * text.size() + 32;
+    for (;;) {
+        keys.resize(start + room);
+        const std::int32_t needed =
+            collator.getSortKey(text.data(), length, reinterpret_cast<std::uint8_t*>(keys.data() + start),
+                                static_cast<std::int32_t>(std::min<std::size_t>(room, INT32_MAX)));
+        if (needed <= 0) {
+            keys.resize(start);
+            throw CultureError("sort key");
+        }
+        if (static_cast<std::size_t>(needed) <= room) {
+            keys.resize(start + static_cast<std::size_t>(needed) - 1);  // without the closing zero
+            return;
+        }
+        room = static_cast<std::size_t>(needed);
+    }
+}
+
+class CollatorSortKeys : public platform::SortKeyMaker {
+public:
+    explicit CollatorSortKeys(std::unique_ptr<icu::Collator> collator) : collator_(std::move(collator)) {}
+    void AppendSortKey(std::u16string_view text, std::string& keys) const override {
+        AppendCollatorSortKey(*collator_, text, keys);
+    }
+
+private:
+    std::unique_ptr<icu::Collator> collator_;
+};
+
 }  // namespace
 
 struct IcuCulture::Parts {
@@ -101,25 +134,15 @@ std::string IcuCulture::SortKey(std::u16string_view text) const {
 }
 
 void IcuCulture::AppendSortKey(std::u16string_view text, std::string& keys) const {
-    const std::int32_t length = Length(text);
-    const std::size_t start = keys.size();
-    // Room for a typical key first; the collator says how much it needs when that is not enough.
-    std::size_t room = 2 * text.size() + 32;
-    for (;;) {
-        keys.resize(start + room);
-        const std::int32_t needed =
-            parts_->collator->getSortKey(text.data(), length, reinterpret_cast<std::uint8_t*>(keys.data() + start),
-                                         static_cast<std::int32_t>(std::min<std::size_t>(room, INT32_MAX)));
-        if (needed <= 0) {
-            keys.resize(start);
-            throw CultureError("sort key");
-        }
-        if (static_cast<std::size_t>(needed) <= room) {
-            keys.resize(start + static_cast<std::size_t>(needed) - 1);  // without the closing zero
-            return;
-        }
-        room = static_cast<std::size_t>(needed);
-    }
+    AppendCollatorSortKey(*parts_->collator, text, keys);
+}
+
+std::unique_ptr<platform::SortKeyMaker> IcuCulture::NewSortKeyMaker() const {
+    // A collator of its own, sharing the culture's rules: one collator is not
+    // documented as safe to use from several threads at once.
+    std::unique_ptr<icu::Collator> collator(parts_->collator->clone());
+    if (!collator) throw CultureError("collator copy");
+    return std::make_unique<CollatorSortKeys>(std::move(collator));
 }
 
 platform::NumberConventions IcuCulture::Numbers() const { return parts_->numbers; }

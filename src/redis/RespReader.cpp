@@ -182,7 +182,18 @@ RespReader::Step RespReader::ReadValue() {
             if (length < 0 || static_cast<std::uint64_t>(length) > limits_.maxBulkLength)
                 Fail("string length " + std::to_string(length) + " out of range");
             if (type == '=' && length < 4) Fail("verbatim string without its format");
-            building_.StartString(type == '!' ? ReplyType::Error
+            // A bulk string whose bytes are all here (a page's keys are) is
+            // taken at once; one still arriving is moved over as it comes.
+            const auto size = static_cast<std::uint64_t>(length);
+            if (type == '$' && Buffered() >= size + 2) {
+                const char* const bytes = buffer_.data() + position_;
+                const auto n = static_cast<std::size_t>(size);
+                if (bytes[n] != '\r' || bytes[n + 1] != '\n') Fail("string not ended by CR LF");
+                building_.AddScalar(ReplyType::BulkString, std::string_view(bytes, n));
+                position_ += n + 2;
+                return Step::Value;
+            }
+            building_.StartString(type == '!'   ? ReplyType::Error
                                   : type == '=' ? ReplyType::VerbatimString
                                                 : ReplyType::BulkString);
             string_ = PendingString{type, static_cast<std::uint64_t>(length)};

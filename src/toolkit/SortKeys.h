@@ -21,13 +21,17 @@ public:
         bytes_.append(key);
         EndKey();
     }
+    // The keys of other after these, as items of their own.
+    void Append(const SortKeys& other);
     std::size_t Count() const { return ends_.size(); }
+    std::size_t Bytes() const noexcept { return bytes_.size(); }
     std::string_view Key(std::size_t item) const;
 
     // The items (numbered in the order they were added) ordered by their
     // keys, ascending or descending; items with equal keys keep the order in
-    // which they were added, either way.
-    std::vector<std::size_t> Order(bool descending = false) const;
+    // which they were added, either way. Many keys are ordered on up to
+    // `threads` threads, in the same order.
+    std::vector<std::size_t> Order(bool descending = false, unsigned threads = 1) const;
 
 private:
     std::string bytes_;

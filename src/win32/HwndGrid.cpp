@@ -116,12 +116,6 @@ protected:
                 if (wParam != kShowAppendedTimer) break;
                 ShowAppended();
                 return 0;
-            case WM_SETFOCUS:
-            case WM_KILLFOCUS: {
-                const LRESULT result = Default(message, wParam, lParam);
-                InvalidateRect(Hwnd(), nullptr, FALSE);
-                return result;
-            }
             default:
                 break;
         }
@@ -340,7 +334,10 @@ private:
         }
     }
 
-    // Selected cells in the selection colours, not the list view's whole rows.
+    // Selected cells in the selection colours, not the list view's whole rows,
+    // with the focus or without it, as a grid shows its selection: the user
+    // sees which key "Load" takes while working elsewhere. The whole cell is
+    // filled, not only what the text covers.
     LRESULT CustomDraw(NMLVCUSTOMDRAW& draw) {
         switch (draw.nmcd.dwDrawStage) {
             case CDDS_PREPAINT:
@@ -354,9 +351,14 @@ private:
                 const auto listColumn = static_cast<std::size_t>(draw.iSubItem);
                 const bool selected = row < Model().RowCount() && listColumn < shown_.size() &&
                                       Model().IsSelected({row, shown_[listColumn]});
-                const bool focused = GetFocus() == Hwnd();
-                draw.clrText = GetSysColor(selected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
-                draw.clrTextBk = GetSysColor(selected ? (focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE) : COLOR_WINDOW);
+                draw.clrText = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+                draw.clrTextBk = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+                RECT cell{};
+                // The first column's bounds are the whole row's; its label is the cell.
+                if (selected && ListView_GetSubItemRect(Hwnd(), static_cast<int>(row), draw.iSubItem,
+                                                        draw.iSubItem == 0 ? LVIR_LABEL : LVIR_BOUNDS, &cell)) {
+                    FillRect(draw.nmcd.hdc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
+                }
                 return CDRF_NEWFONT;
             }
             default:

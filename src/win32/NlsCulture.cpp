@@ -35,6 +35,51 @@ std::u16string LocaleText(LCTYPE type) {
     return FromWide(text.c_str());
 }
 
+// The sort key of the text in the named locale (LOCALE_NAME_USER_DEFAULT: the
+// user's, as it is at the call) appended to keys.
+void AppendLocaleSortKey(LPCWSTR locale, std::u16string_view text, std::string& keys) {
+    // An empty text goes as an empty zero-terminated one: a length of 0 is refused.
+    const Counted source = text.empty() ? Counted{L"", -1} : Count(text);
+    const auto map = [&](char* out, int bytes) {
+        return LCMapStringEx(locale, LCMAP_SORTKEY, source.text, source.length, reinterpret_cast<LPWSTR>(out), bytes,
+                             nullptr, nullptr, 0);
+    };
+    const std::size_t start = keys.size();
+    // Room for a typical key first; asked how much it needs when that is not enough.
+    int room = static_cast<int>(std::min<std::size_t>(4 * text.size() + 32, INT_MAX));
+    keys.resize(start + static_cast<std::size_t>(room));
+    int bytes = map(keys.data() + start, room);
+    if (bytes <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        room = map(nullptr, 0);
+        if (room > 0) {
+            keys.resize(start + static_cast<std::size_t>(room));
+            bytes = map(keys.data() + start, room);
+        }
+    }
+    if (bytes <= 0) {
+        keys.resize(start);
+        throw CultureError("no sort key for the text");
+    }
+    keys.resize(start + static_cast<std::size_t>(bytes) - 1);  // without the closing zero
+}
+
+// Sort keys in the locale the user had when the maker was made. The system's
+// sort keys keep no state between calls: any thread may make them.
+class LocaleSortKeys : public platform::SortKeyMaker {
+public:
+    LocaleSortKeys() {
+        if (GetUserDefaultLocaleName(locale_, LOCALE_NAME_MAX_LENGTH) <= 0) {
+            throw CultureError("the user's regional settings cannot be read");
+        }
+    }
+    void AppendSortKey(std::u16string_view text, std::string& keys) const override {
+        AppendLocaleSortKey(locale_, text, keys);
+    }
+
+private:
+    wchar_t locale_[LOCALE_NAME_MAX_LENGTH];
+};
+
 WORD Field(int value) {
     if (value < 0 || value > 0xFFFF) throw CultureError("the calendar has no such date or time");
     return static_cast<WORD>(value);
@@ -86,29 +131,11 @@ std::string NlsCulture::SortKey(std::u16string_view text) const {
 }
 
 void NlsCulture::AppendSortKey(std::u16string_view text, std::string& keys) const {
-    // An empty text goes as an empty zero-terminated one: a length of 0 is refused.
-    const Counted source = text.empty() ? Counted{L"", -1} : Count(text);
-    const auto map = [&](char* out, int bytes) {
-        return LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, source.text, source.length,
-                             reinterpret_cast<LPWSTR>(out), bytes, nullptr, nullptr, 0);
-    };
-    const std::size_t start = keys.size();
-    // Room for a typical key first; asked how much it needs when that is not enough.
-    int room = static_cast<int>(std::min<std::size_t>(4 * text.size() + 32, INT_MAX));
-    keys.resize(start + static_cast<std::size_t>(room));
-    int bytes = map(keys.data() + start, room);
-    if (bytes <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-        room = map(nullptr, 0);
-        if (room > 0) {
-            keys.resize(start + static_cast<std::size_t>(room));
-            bytes = map(keys.data() + start, room);
-        }
-    }
-    if (bytes <= 0) {
-        keys.resize(start);
-        throw CultureError("no sort key for the text");
-    }
-    keys.resize(start + static_cast<std::size_t>(bytes) - 1);  // without the closing zero
+    AppendLocaleSortKey(LOCALE_NAME_USER_DEFAULT, text, keys);
+}
+
+std::unique_ptr<platform::SortKeyMaker> NlsCulture::NewSortKeyMaker() const {
+    return std::make_unique<LocaleSortKeys>();
 }
 
 platform::NumberConventions NlsCulture::Numbers() const {

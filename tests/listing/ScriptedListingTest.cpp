@@ -8,18 +8,21 @@
 #include <future>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Utf.h"
 #include "browser/FailureText.h"
 #include "listing/ListingWorld.h"
 #include "redis/LetterCase.h"
+#include "settings/BackEnds.h"
 #include "support/redis/ScriptedServer.h"
 
 namespace listing_test {
 namespace {
 
 using browser::Form1;
+using redis::AsciiUpperCase;
 using redis::testing::Action;
 using redis::testing::ArrayOf;
 using redis::testing::Bulk;
@@ -28,7 +31,6 @@ using redis::testing::Integer;
 using redis::testing::Request;
 using redis::testing::Script;
 using redis::testing::ScriptedServer;
-using redis::AsciiUpperCase;
 
 const std::u16string kConnectionLeadIn = u"Error in server connection, check the exception message:\n ";
 
@@ -158,9 +160,9 @@ TEST_P(TimeOut, AtTheTenthKeyLeavesTheNineRowsBeforeAndEnablesLoadAfterTheBox) {
     ConnectAndFinish(server);
     EXPECT_EQ(TheMessage(), browser::kTimeoutText);
     EXPECT_EQ(Column(Form1::Key), Texts(Numbered("k", 9)));
-    EXPECT_TRUE(closedWhileShown);  // the session is closed before the box
+    EXPECT_TRUE(closedWhileShown);                 // the session is closed before the box
     EXPECT_TRUE(server.Requests("QUIT").empty());  // a connection that timed out is not asked to quit
-    EXPECT_FALSE(loadWhileShown);                   // and Load comes after the box
+    EXPECT_FALSE(loadWhileShown);                  // and Load comes after the box
     EXPECT_TRUE(panel->BtnLoadKey.Enabled());
     EXPECT_EQ(SizesAskedFor(server), Numbered("k", 10));
 }
@@ -299,8 +301,8 @@ std::string Page(const std::string& cursor, const std::vector<std::string>& keys
 // The requests from the first SCAN on.
 std::vector<Request> FromTheEnumeration(const ScriptedServer& server) {
     std::vector<Request> requests = server.Requests();
-    const auto scan = std::find_if(requests.begin(), requests.end(),
-                                   [](const Request& r) { return AsciiUpperCase(r[0]) == "SCAN"; });
+    const auto scan =
+        std::find_if(requests.begin(), requests.end(), [](const Request& r) { return AsciiUpperCase(r[0]) == "SCAN"; });
     return std::vector<Request>(scan, requests.end());
 }
 
@@ -361,8 +363,10 @@ TEST_F(Scripted, ANewPressEndsAScanThatNeverEnds) {
     PressConnect(Loopback(endless.Port()));
     RunUntil([&] { return endless.Requests("SCAN").size() >= 5; });
     PressConnect(Loopback(second.Port()));
-    RunUntil([&] { return endless.WaitForConnectionsEnded(1, std::chrono::milliseconds(0)) &&
-                          second.WaitForConnectionsEnded(1, std::chrono::milliseconds(0)); });
+    RunUntil([&] {
+        return endless.WaitForConnectionsEnded(1, std::chrono::milliseconds(0)) &&
+               second.WaitForConnectionsEnded(1, std::chrono::milliseconds(0));
+    });
     ui.Queue().RunPending();
     const std::size_t scans = endless.Requests("SCAN").size();
     EXPECT_EQ(endless.Requests("QUIT").size(), 1u);
@@ -388,7 +392,8 @@ TEST_F(Scripted, APageElementThatIsNotABulkStringIsAProtocolFailure) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedServer server(KeysServer({}, [&](const Request& r) -> std::optional<Action> {
-            if (AsciiUpperCase(r[0]) == "SCAN") return Action::Send(ArrayOf({Bulk("0"), ArrayOf({Bulk("a"), c.element})}));
+            if (AsciiUpperCase(r[0]) == "SCAN")
+                return Action::Send(ArrayOf({Bulk("0"), ArrayOf({Bulk("a"), c.element})}));
             return std::nullopt;
         }));
         ConnectAndFinish(server);
@@ -446,6 +451,32 @@ TEST_F(Scripted, ARunThatOutlivesThePanelClosesItsSessionAndTouchesNothing) {
         EXPECT_EQ(after, expected);
         EXPECT_TRUE(dialogs.shown.empty());
     }
+}
+
+TEST_F(Scripted, AnOrderUnderWayWhenThePanelGoesMakesNoSortKeyAfterwardsAndAsksNothing) {
+    Gate gate;
+    std::atomic<int> sortKeys = 0;
+    UseCulture(std::make_unique<WatchedCulture>(settings_test::CultureNamed("en-US"), [&](std::u16string_view) {
+        if (sortKeys++ == 0) gate.Wait();
+    }));
+    panel = std::make_unique<browser::Form1>(0, u"Redis.dll", nullptr);
+    ScriptedServer server(KeysServer(Numbered("a", 50)));
+    PressConnect(Loopback(server.Port()));
+    RunUntil([&] { return gate.Reached(); });
+    // The disposal waits for the order's thread, held in its first sort key
+    // until a moment later.
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gate.Open();
+    });
+    panel.reset();
+    opener.join();
+    RunUntil([&] { return server.WaitForConnectionsEnded(1, std::chrono::milliseconds(0)); });
+    ui.Queue().RunPending();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(sortKeys, 1);
+    EXPECT_TRUE(server.Requests("MEMORY").empty());
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 }  // namespace

@@ -351,6 +351,56 @@ TEST_F(ToolkitWindows, AnyOtherChangeOfTheGridShowsTheRowsAppendedBeforeIt) {
     EXPECT_EQ(PumpUntilCounted(list, 5, 300), 0);  // the cleared rows do not come back
 }
 
+// The colour the list paints at the right end of a cell, where no text reaches.
+COLORREF CellBackground(HWND list, int row, int column) {
+    RECT client;
+    GetClientRect(list, &client);
+    const HDC screen = GetDC(list);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    const HGDIOBJ previous = SelectObject(memory, bitmap);
+    SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+    // The first column's bounds are the whole row's; its label is the cell.
+    RECT cell;
+    ListView_GetSubItemRect(list, row, column, column == 0 ? LVIR_LABEL : LVIR_BOUNDS, &cell);
+    const COLORREF colour = GetPixel(memory, cell.right - 3, (cell.top + cell.bottom) / 2);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(list, screen);
+    return colour;
+}
+
+// As the grid it stands for, the list shows its selected cells in the
+// selection's colours whether it has the focus or not: after a listing the
+// user sees which key "Load" takes while the focus is elsewhere.
+TEST_F(ToolkitWindows, SelectedCellsShowInTheSelectionColoursWithOrWithoutTheFocus) {
+    fakes::FakeCulture culture;
+    platform::ScopedService<platform::Culture> cultureService(culture);
+    GridForm form;
+    form.Show();
+    const HWND list = Hwnd(form.grid);
+    form.grid.Model().AddRow({u"a", {}, u"1.00 B"});
+    form.grid.Model().AddRow({u"b", {}, u"2.00 B"});
+    ASSERT_EQ(PumpUntilCounted(list, 2), 2);
+    ASSERT_EQ(form.grid.Model().SelectedCells(), (std::vector<toolkit::CellRef>{{0, 0}}));
+    for (const bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "focused" : "not focused");
+        SetFocus(focused ? list : nullptr);
+        Pump();
+        ASSERT_EQ(GetFocus() == list, focused);
+        EXPECT_EQ(CellBackground(list, 0, 0), GetSysColor(COLOR_HIGHLIGHT));
+        EXPECT_EQ(CellBackground(list, 0, 1), GetSysColor(COLOR_WINDOW));
+        EXPECT_EQ(CellBackground(list, 1, 0), GetSysColor(COLOR_WINDOW));
+        // Selected elsewhere, the colours follow.
+        form.grid.Model().ClickCell({1, 2}, Keys::None);
+        Pump();
+        EXPECT_EQ(CellBackground(list, 1, 2), GetSysColor(COLOR_HIGHLIGHT));
+        EXPECT_EQ(CellBackground(list, 0, 0), GetSysColor(COLOR_WINDOW));
+        form.grid.Model().ClickCell({0, 0}, Keys::None);
+    }
+}
+
 // The Size column fits the widest of its cells and its header: cells are
 // measured in batches, as the rows appended reach the list, and a sort in
 // between does not make a row's measure go to another row.

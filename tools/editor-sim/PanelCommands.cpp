@@ -106,9 +106,12 @@ void RegisterPanelCommands(Script& script) {
             LARGE_INTEGER start;
             QueryPerformanceCounter(&start);
             int rows = 0;
+            // The list is looked for again only when it is not there: the
+            // count alone is cheap, and a listing timed with it is not slowed.
+            HWND list = nullptr;
             for (;;) {
                 s.OnUi([&] {
-                    const HWND list = FindControl(s.Editor(), L"list");
+                    if (list == nullptr || !IsWindow(list)) list = FindControl(s.Editor(), L"list");
                     rows = list != nullptr ? ListView_GetItemCount(list) : -1;
                     return std::wstring();
                 });
