@@ -6,7 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <mutex>
+#include <string_view>
+#include <thread>
 
 #include "redis/LetterCase.h"
 #include "redis/SessionTesting.h"
@@ -73,24 +76,39 @@ TEST_F(SessionConnect, AServerThatTurnsTheConnectionAwaySaysWhy) {
     }
 }
 
-// A plain client of the server's that stays connected.
+// A plain client of the server's that stays connected. The server counts it
+// once it has answered it; until the server has let go of a connection of its
+// own start-up (the test support's readiness probe), it may be turned away.
 class HeldConnection {
 public:
-    explicit HeldConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    explicit HeldConnection(int port) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (TryToHold(port)) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "cannot hold a connection to the server";
+    }
+    ~HeldConnection() { Close(); }
+
+private:
+    bool TryToHold(int port) {
+        Close();
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(static_cast<uint16_t>(port));
-        char pong[8] = {};
-        // The server counts the client once it has answered it.
-        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::send(fd_, "PING\r\n", 6, MSG_NOSIGNAL) != 6 || ::recv(fd_, pong, 7, MSG_WAITALL) != 7)
-            ADD_FAILURE() << "cannot hold a connection to the server";
+        char reply[8] = {};
+        return ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+               ::send(fd_, "PING\r\n", 6, MSG_NOSIGNAL) == 6 && ::recv(fd_, reply, 7, MSG_WAITALL) == 7 &&
+               std::string_view(reply) == "+PONG\r\n";
     }
-    ~HeldConnection() { ::close(fd_); }
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
 
-private:
-    int fd_;
+    int fd_ = -1;
 };
 
 TEST_F(SessionConnect, ARealServerWithNoRoomForAnotherClientSaysSo) {
