@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework/DockingWindow.h"
-#include "shell/IniFile.h"
+#include "settings/IniFile.h"
 #include "toolkit/Button.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/Label.h"
@@ -65,7 +65,7 @@ private:
     // that none of its threads outlives the plug-in's code.
     void EndRuns() noexcept;
 
-    std::optional<shell::IniFile> iniFile;
+    std::optional<settings::IniFile> iniFile;
     std::shared_ptr<Runs> runs_ = std::make_shared<Runs>();
 };
 

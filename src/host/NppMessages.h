@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/NativeHandles.h"
+
 namespace host {
 
 // Editor messages, sent to the editor's main window.
@@ -63,9 +65,9 @@ inline constexpr std::uint32_t SCI_GRABFOCUS = 2400;
 
 // Windows values that portable code compares against (the Windows headers
 // define them as macros, hence the different spelling here).
-inline constexpr std::uint32_t kWmNotify = 0x004E;
-inline constexpr int kGwlExStyle = -20;
-inline constexpr std::uint32_t kWsExControlParent = 0x00010000;
+using platform::kGwlExStyle;
+using platform::kWmNotify;
+using platform::kWsExControlParent;
 inline constexpr std::uint32_t kCodePageUtf8 = 65001;
 
 }  // namespace host

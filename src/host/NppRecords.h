@@ -6,14 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/NativeHandles.h"
+
 namespace host {
 
-// Window and icon handles are opaque here: only src/win32/ knows what they are.
-using Hwnd = void*;
-using Hicon = void*;
-using WParam = std::uintptr_t;
-using LParam = std::intptr_t;
-using LResult = std::intptr_t;
+// The records speak of windows in the platform's neutral handle types.
+using platform::Hicon;
+using platform::Hwnd;
+using platform::LParam;
+using platform::LResult;
+using platform::WParam;
 
 // The editor's main window and its two editing components, as setInfo hands them over.
 struct NppData {

@@ -13,14 +13,15 @@
 #include "platform/FileSystem.h"
 #include "platform/Shell.h"
 #include "platform/VersionInfo.h"
+#include "settings/PluginName.h"
 #include "shell/AboutTexts.h"
 #include "shell/FileVersionText.h"
-#include "shell/PluginName.h"
 #include "toolkit/MessageBox.h"
 
 namespace shell {
 namespace {
 
+using settings::kPluginName;
 using toolkit::DockStyle;
 using toolkit::SizeType;
 using toolkit::TableStyle;

@@ -1,9 +1,10 @@
 #include "shell/Commands.h"
-#include "shell/IniFile.h"
+
+#include "settings/IniFile.h"
 
 namespace shell {
 
 // The file is written when missing; the editor is asked to open it either way.
-void OpenSettingsFileCommand() { IniFile().OpenInEditor(); }
+void OpenSettingsFileCommand() { settings::IniFile().OpenInEditor(); }
 
 }  // namespace shell

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/NppRecords.h"
+#include "platform/NativeHandles.h"
 #include "platform/Service.h"
 #include "toolkit/Geometry.h"
 
@@ -25,7 +25,7 @@ class ControlPeer {
 public:
     virtual ~ControlPeer() = default;
 
-    virtual host::Hwnd Handle() const = 0;
+    virtual platform::Hwnd Handle() const = 0;
     // Relative to the parent's client area; for a form, its location and client size.
     virtual void SetBounds(const Rect& bounds) = 0;
     virtual void SetText(const std::u16string& text) = 0;

@@ -125,7 +125,7 @@ void Control::Focus() {
 
 bool Control::Focused() const { return peer_ != nullptr && peer_->HasFocus(); }
 
-host::Hwnd Control::Handle() const { return peer_ != nullptr ? peer_->Handle() : nullptr; }
+platform::Hwnd Control::Handle() const { return peer_ != nullptr ? peer_->Handle() : nullptr; }
 
 void Control::CreateControl() {
     if (peer_ != nullptr || disposed_) return;

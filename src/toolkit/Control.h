@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/NppRecords.h"
+#include "platform/NativeHandles.h"
 #include "toolkit/Backend.h"
 #include "toolkit/Event.h"
 #include "toolkit/Geometry.h"
@@ -91,7 +91,7 @@ public:
     bool Focused() const;
 
     // The native window, or null while there is none.
-    host::Hwnd Handle() const;
+    platform::Hwnd Handle() const;
     bool IsHandleCreated() const { return peer_ != nullptr; }
     // Creates the windows of this control and of its children, when its parent has one.
     void CreateControl();

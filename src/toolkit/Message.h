@@ -3,16 +3,16 @@
 
 #include <cstdint>
 
-#include "host/NppRecords.h"
+#include "platform/NativeHandles.h"
 
 namespace toolkit {
 
 struct Message {
-    host::Hwnd HWnd = nullptr;
+    platform::Hwnd HWnd = nullptr;
     std::uint32_t Msg = 0;
-    host::WParam WParam = 0;
-    host::LParam LParam = 0;
-    host::LResult Result = 0;
+    platform::WParam WParam = 0;
+    platform::LParam LParam = 0;
+    platform::LResult Result = 0;
 };
 
 }  // namespace toolkit

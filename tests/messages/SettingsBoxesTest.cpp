@@ -7,7 +7,7 @@
 
 #include "base/Utf.h"
 #include "fakes/FakeCulture.h"
-#include "shell/IniFile.h"
+#include "settings/IniFile.h"
 #include "support/panel/PanelWorld.h"
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 class SettingsBoxes : public panel_test::PanelWorld {
 protected:
     std::vector<std::u16string> BoxesFor(const std::string& content) {
-        shell::IniFile settings;
+        settings::IniFile settings;
         dialogs.shown.clear();
         settings.LoadFromContent({reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
         std::vector<std::u16string> texts;

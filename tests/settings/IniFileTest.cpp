@@ -7,9 +7,9 @@
 
 #include "framework/Editor.h"
 #include "settings/ForwardingFileSystem.h"
+#include "settings/IniFile.h"
 #include "settings/SettingsWorld.h"
 #include "shell/Commands.h"
-#include "shell/IniFile.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(IniFileTest, ConstructionWithoutAFileWritesTheDefaultFileAndNothingElse) {
-    const shell::IniFile settings;
+    const settings::IniFile settings;
 
     EXPECT_EQ(Bytes(world.SettingsFile()), kDefaultFile);
     EXPECT_EQ(sizeof kDefaultFile - 1, 79u);
@@ -64,7 +64,7 @@ TEST_F(IniFileTest, ConstructionNeitherRewritesNorReadsAFileThatExists) {
     const std::string edited = "[Strings]\nRedisDefaultServer=cache:6380\nScale=7\n";
     WriteBytes(world.SettingsFile(), edited);
 
-    const shell::IniFile settings;
+    const settings::IniFile settings;
 
     EXPECT_EQ(Bytes(world.SettingsFile()), edited);
     EXPECT_EQ(settings.RedisDefaultServer(), u"");
@@ -76,7 +76,7 @@ TEST_F(IniFileTest, ConstructionNeitherRewritesNorReadsAFileThatExists) {
 TEST_F(IniFileTest, AFolderNamedLikeTheFileCountsAsNoFileAndItsWriteFails) {
     std::filesystem::create_directory(world.SettingsFile());
 
-    shell::IniFile settings;
+    settings::IniFile settings;
     const std::vector<Box> boxes = world.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, u"FileError");
@@ -152,7 +152,7 @@ TEST_F(IniFileTest, AFileThereWhenTheDefaultFileIsWrittenIsNeverReplaced) {
                                        [&] { WriteBytes(world.SettingsFile(), users); });
         const platform::ScopedService<platform::FileSystem> service(files);
 
-        const shell::IniFile settings;
+        const settings::IniFile settings;
 
         EXPECT_EQ(Bytes(world.SettingsFile()), users);
         EXPECT_TRUE(world.Boxes().empty());
@@ -182,7 +182,7 @@ struct JoinCase {
 };
 
 TEST_F(IniFileTest, FilePathJoinsTheFolderAskedForOnEveryUse) {
-    const shell::IniFile settings;
+    const settings::IniFile settings;
     const JoinCase cases[] = {
         {u"C:\\npp\\plugins\\Config", u"C:\\npp\\plugins\\Config\\Corvane.ini"},
         {u"C:\\npp\\plugins\\Config\\", u"C:\\npp\\plugins\\Config\\Corvane.ini"},
@@ -199,7 +199,7 @@ TEST_F(IniFileTest, FilePathJoinsTheFolderAskedForOnEveryUse) {
 }
 
 TEST_F(IniFileTest, OpenInEditorIsTrueWhenTheEditorsAnswerIsNotZeroIn32Bits) {
-    const shell::IniFile settings;
+    const settings::IniFile settings;
     const std::pair<host::LResult, bool> cases[] = {{0, false}, {1, true}, {-1, true}, {host::LResult{1} << 32, false}};
     for (const auto& [answer, expected] : cases) {
         RecordOpenRequests(answer);
@@ -211,7 +211,7 @@ TEST_F(IniFileTest, OpenInEditorIsTrueWhenTheEditorsAnswerIsNotZeroIn32Bits) {
 
 TEST(GermanIniFile, TheDefaultFileWritesScaleWithTheDecimalComma) {
     SettingsWorld world("de-DE");
-    const shell::IniFile settings;
+    const settings::IniFile settings;
     std::string expected = kDefaultFile;
     expected.replace(expected.find("2.5"), 3, "2,5");
     EXPECT_EQ(Bytes(world.SettingsFile()), expected);

@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/IniFile.h"
 #include "settings/SettingsWorld.h"
-#include "shell/IniFile.h"
 
 namespace {
 
 TEST(LockedSettingsFile, IsReportedInOneBoxAndTheSettingsKeepTheirDefaults) {
     settings_test::SettingsWorld world("en-US");
-    shell::IniFile settings;
+    settings::IniFile settings;
     settings_test::WriteBytes(world.SettingsFile(), "RedisDefaultServer=locked:1\r\nScale=9\r\n");
     const std::u16string path = settings.FilePath();
     HANDLE lock = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ | GENERIC_WRITE, 0, nullptr,

@@ -9,8 +9,8 @@
 
 #include "base/Utf.h"
 #include "settings/ForwardingFileSystem.h"
+#include "settings/IniFile.h"
 #include "settings/SettingsWorld.h"
-#include "shell/IniFile.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ Box SettingProperty(const std::u16string& key, const std::u16string& value, cons
 
 // Writes the content as the settings file and reads it into a settings object.
 Outcome Read(SettingsWorld& world, const std::string& content) {
-    shell::IniFile settings;  // the file is written only after construction
+    settings::IniFile settings;  // the file is written only after construction
     WriteBytes(world.SettingsFile(), content);
     settings.SetRedisDefaultServer(kServerBefore);
     settings.SetScale(kScaleBefore);
@@ -123,11 +123,11 @@ void ExpectWrittenValuesToReadBack(SettingsWorld& world) {
     };
     for (const auto& [server, scale] : cases) {
         SCOPED_TRACE(testing::PrintToString(server));
-        shell::IniFile written;
+        settings::IniFile written;
         written.SetRedisDefaultServer(server);
         written.SetScale(scale);
         written.SaveToFile(written.FilePath());
-        shell::IniFile read;
+        settings::IniFile read;
         read.LoadFromFile(read.FilePath());
         EXPECT_EQ(read.RedisDefaultServer(), server);
         EXPECT_EQ(read.Scale(), scale);
@@ -220,7 +220,7 @@ TEST(SettingsReader, AFileThatCannotBeReadIsReportedOnceAndChangesNothing) {
     } locked(world.Files());
     const platform::ScopedService<platform::FileSystem> lockedService(locked);
 
-    shell::IniFile settings;
+    settings::IniFile settings;
     settings.SetRedisDefaultServer(kServerBefore);
     settings.LoadFromFile(settings.FilePath());
 
@@ -234,7 +234,7 @@ TEST(SettingsReader, AFileThatCannotBeReadIsReportedOnceAndChangesNothing) {
 
 TEST(SettingsReader, AnEmptyPathOrNoFileDoesNothing) {
     SettingsWorld world("en-US");
-    shell::IniFile settings;
+    settings::IniFile settings;
     std::filesystem::remove(world.SettingsFile());
     settings.SetScale(kScaleBefore);
     settings.LoadFromFile(u"");

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fakes/RecordingDialogs.h"
-#include "host/NppMessages.h"
+#include "platform/NativeHandles.h"
 #include "toolkit/Button.h"
 #include "toolkit/ComponentContainer.h"
 #include "toolkit/DataGrid.h"
@@ -51,7 +51,7 @@ TEST(Form, TabOrderIsDepthFirstBySiblingTabIndexWithSelectableControlsOnly) {
 // The active window (another program's, or the editor's) owns the modal form.
 TEST(Form, AModalFormDisablesTheActiveWindowUntilItClosesThenReactivatesIt) {
     toolkit::headless::HeadlessBackend ui;
-    const auto editor = reinterpret_cast<host::Hwnd>(0x4400);
+    const auto editor = reinterpret_cast<platform::Hwnd>(0x4400);
     ui.SetActiveWindow(editor);
     toolkit::Form dialog;
     toolkit::LinkLabel link;
@@ -88,7 +88,7 @@ TEST(Form, ShowReturnsAtOnceWithTheWindowShown) {
     form.Show();
     EXPECT_TRUE(form.Visible());
     EXPECT_TRUE(ui.Window(form).visible);
-    EXPECT_EQ(ui.Window(form).extendedStyle, host::kWsExControlParent);
+    EXPECT_EQ(ui.Window(form).extendedStyle, platform::kWsExControlParent);
 }
 
 class DisposingForm : public toolkit::Form {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "host/NppMessages.h"
+#include "platform/NativeHandles.h"
 
 namespace toolkit::headless {
 namespace {
@@ -13,7 +13,7 @@ public:
     RecordingPeer(HeadlessBackend& backend, Control& control) : backend_(backend), window_(backend.Open(control)) {}
     ~RecordingPeer() override { backend_.Close(window_); }
 
-    host::Hwnd Handle() const override { return window_.handle; }
+    platform::Hwnd Handle() const override { return window_.handle; }
     void SetBounds(const Rect& bounds) override { window_.bounds = bounds; }
     void SetText(const std::u16string& text) override { window_.text = text; }
     void SetVisible(bool visible) override { window_.visible = visible; }
@@ -107,7 +107,7 @@ WindowState& HeadlessBackend::Window(const Control& control) {
     return *found->second;
 }
 
-WindowState* HeadlessBackend::FindWindow(host::Hwnd handle) {
+WindowState* HeadlessBackend::FindWindow(platform::Hwnd handle) {
     for (auto& [control, window] : windows_) {
         if (window->handle == handle) return window.get();
     }
@@ -117,7 +117,7 @@ WindowState* HeadlessBackend::FindWindow(host::Hwnd handle) {
 WindowState& HeadlessBackend::Open(Control& control) {
     auto window = std::make_unique<WindowState>();
     window->control = &control;
-    window->handle = reinterpret_cast<host::Hwnd>(nextHandle_);
+    window->handle = reinterpret_cast<platform::Hwnd>(nextHandle_);
     nextHandle_ += 0x10;
     window->bounds = control.Bounds();
     window->text = control.Text();
@@ -126,7 +126,7 @@ WindowState& HeadlessBackend::Open(Control& control) {
     const ControlKind kind = control.Kind();
     // As the native back end marks the windows that hold child controls.
     if (kind == ControlKind::Form || kind == ControlKind::TableLayoutPanel || kind == ControlKind::GroupBox) {
-        window->extendedStyle = host::kWsExControlParent;
+        window->extendedStyle = platform::kWsExControlParent;
     }
     WindowState& opened = *window;
     windows_[&control] = std::move(window);
@@ -157,7 +157,7 @@ Size HeadlessBackend::MeasureText(std::u16string_view text) {
 }
 
 void HeadlessBackend::RunModal(Form& form, WindowState& window) {
-    const host::Hwnd owner = active_;
+    const platform::Hwnd owner = active_;
     if (owner != nullptr) disabled_.insert(owner);
     window.closed = false;
     window.visible = true;
@@ -279,8 +279,8 @@ void HeadlessBackend::Resize(Control& control, Size clientSize) {
     control.OnNativeResized(clientSize);
 }
 
-host::LResult HeadlessBackend::SendMessage(Form& form, std::uint32_t message, host::WParam wParam,
-                                           host::LParam lParam) {
+platform::LResult HeadlessBackend::SendMessage(Form& form, std::uint32_t message, platform::WParam wParam,
+                                           platform::LParam lParam) {
     Message m{form.Handle(), message, wParam, lParam, 0};
     form.DispatchWindowMessage(m);
     return m.Result;

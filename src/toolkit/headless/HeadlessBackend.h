@@ -22,7 +22,7 @@ namespace toolkit::headless {
 // What a control's window is like, as the test may read and change it.
 struct WindowState {
     Control* control = nullptr;
-    host::Hwnd handle = nullptr;
+    platform::Hwnd handle = nullptr;
     Rect bounds;
     std::u16string text;
     bool visible = false;
@@ -55,11 +55,11 @@ public:
     bool HasWindow(const Control& control) const;
     WindowState& Window(const Control& control);
     // The window with that handle, or null.
-    WindowState* FindWindow(host::Hwnd handle);
+    WindowState* FindWindow(platform::Hwnd handle);
     Control* FocusedControl() const { return focused_; }
-    host::Hwnd ActiveWindow() const { return active_; }
-    void SetActiveWindow(host::Hwnd window) { active_ = window; }
-    bool IsWindowDisabled(host::Hwnd window) const { return disabled_.contains(window); }
+    platform::Hwnd ActiveWindow() const { return active_; }
+    void SetActiveWindow(platform::Hwnd window) { active_ = window; }
+    bool IsWindowDisabled(platform::Hwnd window) const { return disabled_.contains(window); }
 
     // The user.
     void Click(Control& control);
@@ -75,7 +75,7 @@ public:
     // Other windows: shown or hidden, resized, or sent a message.
     void SetWindowVisible(Control& control, bool visible);
     void Resize(Control& control, Size clientSize);
-    host::LResult SendMessage(Form& form, std::uint32_t message, host::WParam wParam, host::LParam lParam);
+    platform::LResult SendMessage(Form& form, std::uint32_t message, platform::WParam wParam, platform::LParam lParam);
 
     // Backend.
     std::unique_ptr<FormPeer> CreateFormPeer(Form& form) override;
@@ -104,8 +104,8 @@ private:
     std::map<const Control*, std::unique_ptr<WindowState>> windows_;
     std::uintptr_t nextHandle_ = 0x710000;
     Control* focused_ = nullptr;
-    host::Hwnd active_ = nullptr;
-    std::set<host::Hwnd> disabled_;
+    platform::Hwnd active_ = nullptr;
+    std::set<platform::Hwnd> disabled_;
 };
 
 }  // namespace toolkit::headless

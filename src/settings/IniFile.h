@@ -10,7 +10,7 @@
 
 #include "framework/SettingsBase.h"
 
-namespace shell {
+namespace settings {
 
 class IniFile : public framework::SettingsBase {
 public:
@@ -43,4 +43,4 @@ private:
     std::u16string fileName_;
 };
 
-}  // namespace shell
+}  // namespace settings

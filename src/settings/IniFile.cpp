@@ -1,4 +1,4 @@
-#include "shell/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <algorithm>
 #include <iterator>
@@ -7,9 +7,9 @@
 #include "framework/Editor.h"
 #include "framework/PathJoin.h"
 #include "redis/SecretMask.h"
-#include "shell/PluginName.h"
+#include "settings/PluginName.h"
 
-namespace shell {
+namespace settings {
 namespace {
 
 constexpr framework::SettingDeclaration kSettings[] = {
@@ -51,4 +51,4 @@ std::vector<std::u16string> IniFile::SecretsIn(std::u16string_view line) const {
     return secrets;
 }
 
-}  // namespace shell
+}  // namespace settings
