@@ -1,6 +1,5 @@
-#include "shell/Commands.h"
-
 #include "settings/IniFile.h"
+#include "shell/Commands.h"
 
 namespace shell {
 
