@@ -94,7 +94,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         // Until the form knows its window (and once it has let go of it), nothing reaches its WndProc.
         if (form_.Peer() != this) return ToolkitProc(message, wParam, lParam);
-        toolkit::Message m{Hwnd(), message, wParam, static_cast<host::LParam>(lParam), 0};
+        toolkit::Message m{Hwnd(), message, wParam, static_cast<platform::LParam>(lParam), 0};
         form_.DispatchWindowMessage(m);
         return m.Result;
     }

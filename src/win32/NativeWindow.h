@@ -85,7 +85,7 @@ public:
     explicit WindowPeer(toolkit::Control& control) : control_(control) {}
     ~WindowPeer() override { StopDispatching(); }
 
-    host::Hwnd Handle() const override { return Hwnd(); }
+    platform::Hwnd Handle() const override { return Hwnd(); }
     void SetBounds(const toolkit::Rect& b) override {
         SetWindowPos(Hwnd(), nullptr, b.X, b.Y, b.Width, b.Height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
