@@ -52,8 +52,10 @@ endmacro()
 
 # A test binary. Natively every case is its own ctest test; under Wine the whole
 # binary is one test, since each Wine process start costs a second or more.
+# WHOLE: natively the binary also runs whole as one more test, for code that
+# keeps process-wide state, so that running it directly keeps ctest's verdict.
 function(corvane_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "WHOLE" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest_main GTest::gmock)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
@@ -65,6 +67,10 @@ function(corvane_test name)
     else()
         include(GoogleTest)
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "native;${ARG_LABELS}")
+        if(ARG_WHOLE)
+            add_test(NAME ${name}.whole COMMAND ${name} --gtest_brief=1)
+            set_tests_properties(${name}.whole PROPERTIES LABELS "native;${ARG_LABELS}")
+        endif()
     endif()
 endfunction()
 

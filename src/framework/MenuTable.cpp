@@ -96,6 +96,13 @@ void MenuTable::FreeNativeTable() noexcept {
     freed_ = true;
 }
 
+void MenuTable::Forget() noexcept {
+    entries_.clear();
+    shortcutBlocks_.clear();
+    native_ = nullptr;
+    freed_ = false;
+}
+
 void MenuTable::Invoke(std::size_t index) noexcept {
     Guarded(&ReportFailure, [&] {
         if (index < entries_.size() && entries_[index].PFunc) entries_[index].PFunc();

@@ -47,6 +47,9 @@ public:
     host::LResult SetEntryCheck(std::int32_t index, bool check);
     // Frees the shortcut blocks, in order of allocation, then the array; once.
     void FreeNativeTable() noexcept;
+    // Empties the table as it was before its first entry, freeing no native
+    // block: their heap may be gone with the editor session that made them.
+    void Forget() noexcept;
 
     // Runs entry index's command as the editor's callback does. Nothing thrown
     // passes out: a failure is reported to the user.

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "framework/MenuTable.h"
 #include "platform/NativeHeap.h"
 
 namespace framework {
@@ -27,6 +28,13 @@ void SetNativeName(char16_t* block) noexcept {
 
 const std::u16string& ModuleFileName() noexcept { return moduleFileName; }
 void SetModuleFileName(std::u16string name) noexcept { moduleFileName = std::move(name); }
+
+void ForgetPluginState() noexcept {
+    storedNppData = {};
+    nativeName = nullptr;
+    moduleFileName.clear();
+    MenuTable::Instance().Forget();
+}
 
 char16_t* NewNativeString(const std::u16string& text) {
     auto* block = static_cast<char16_t*>(platform::Heap().Allocate((text.size() + 1) * sizeof(char16_t)));

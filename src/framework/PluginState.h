@@ -25,6 +25,11 @@ void SetNativeName(char16_t* block) noexcept;
 const std::u16string& ModuleFileName() noexcept;
 void SetModuleFileName(std::u16string name) noexcept;
 
+// Puts all of the above, and the menu table, back as the editor's first call
+// finds them, freeing no block: their heap may be gone with the session that
+// made them. Lets one test program play an editor session per test.
+void ForgetPluginState() noexcept;
+
 // A local-heap copy of text and its NUL terminator.
 char16_t* NewNativeString(const std::u16string& text);
 

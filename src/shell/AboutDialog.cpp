@@ -11,7 +11,7 @@
 #include "framework/Editor.h"
 #include "framework/PathJoin.h"
 #include "platform/FileSystem.h"
-#include "platform/Shell.h"
+#include "platform/LinkOpener.h"
 #include "platform/VersionInfo.h"
 #include "settings/PluginName.h"
 #include "shell/AboutTexts.h"
@@ -150,7 +150,7 @@ void AboutDialog::BuildLayout() {
 
 void AboutDialog::LinkLabel1_LinkClicked(toolkit::Control&, toolkit::LinkClickedEventArgs&) {
     try {
-        platform::SystemShell().Open(linkLabel1.Text());
+        platform::Links().Open(linkLabel1.Text());
     } catch (...) {
         ShowLinkFailure(std::current_exception());
     }

@@ -10,14 +10,33 @@
 #include "toolkit/Task.h"
 
 namespace shell {
+namespace {
+
+std::mutex initialization;
+bool initialized = false;  // guarded by initialization
+
+}  // namespace
 
 std::u16string Main::DisplayName;
 std::int32_t Main::BrowserDialogId = 0;
 Main* Main::Instance = nullptr;
 
 void Main::EnsureInitialized() {
-    static std::once_flag once;
-    std::call_once(once, &Main::InitializeStatics);
+    const std::lock_guard lock(initialization);
+    if (initialized) return;
+    InitializeStatics();  // a failure leaves the work to the next call
+    initialized = true;
+}
+
+void Main::ForgetSession() {
+    const std::lock_guard lock(initialization);
+    delete Instance;
+    Instance = nullptr;
+    DisplayName.clear();
+    BrowserDialogId = 0;
+    toolkit::SetTaskFailureReporter(nullptr);
+    framework::ForgetPluginState();
+    initialized = false;
 }
 
 void Main::InitializeStatics() {

@@ -19,6 +19,11 @@ public:
 
     // Runs once per process, before the work of the first export call.
     static void EnsureInitialized();
+    // Deletes the instance and puts every static, with the plug-in state,
+    // back as the first export call finds them, freeing no native block. Lets
+    // one test program play an editor session per test; the panel, if one
+    // was built, must have been destroyed with the world it was built in.
+    static void ForgetSession();
 
     // Builds the four menu entries.
     void OnSetInfo();

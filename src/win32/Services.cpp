@@ -11,10 +11,10 @@
 #include "win32/SchannelTls.h"
 #include "win32/UiDispatcherWindow.h"
 #include "win32/Win32FileSystem.h"
-#include "win32/WinsockTransport.h"
 #include "win32/WindowsCodePages.h"
-#include "win32/WindowsShell.h"
+#include "win32/WindowsLinkOpener.h"
 #include "win32/WindowsVersionInfo.h"
+#include "win32/WinsockTransport.h"
 
 namespace win32 {
 namespace {
@@ -33,7 +33,7 @@ void InstallServices() noexcept {
     static Win32FileSystem files;
     static WindowsCodePages codePages;
     static WindowsVersionInfo versionInfo;
-    static WindowsShell shell;
+    static WindowsLinkOpener links;
     static WinsockTransportFactory transports;
     static SchannelTlsProvider tls;
     platform::Service<platform::NativeHeap>::Install(&heap);
@@ -42,7 +42,7 @@ void InstallServices() noexcept {
     platform::Service<platform::FileSystem>::Install(&files);
     platform::Service<platform::CodePages>::Install(&codePages);
     platform::Service<platform::VersionInfo>::Install(&versionInfo);
-    platform::Service<platform::Shell>::Install(&shell);
+    platform::Service<platform::LinkOpener>::Install(&links);
     platform::Service<redis::TransportFactory>::Install(&transports);
     platform::Service<redis::TlsProvider>::Install(&tls);
     // Neither creates a window here: the first form does, on the UI thread.

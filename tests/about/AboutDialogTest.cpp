@@ -16,7 +16,7 @@
 #include "fakes/RecordingDialogs.h"
 #include "host/NppMessages.h"
 #include "platform/FileSystem.h"
-#include "platform/Shell.h"
+#include "platform/LinkOpener.h"
 #include "platform/VersionInfo.h"
 #include "shell/AboutDialog.h"
 #include "shell/AboutTexts.h"
@@ -59,7 +59,7 @@ public:
     mutable std::vector<std::u16string> asked;
 };
 
-class FakeShell : public platform::Shell {
+class FakeLinkOpener : public platform::LinkOpener {
 public:
     void Open(const std::u16string& target) override {
         opened.push_back(target);
@@ -114,8 +114,8 @@ protected:
     platform::ScopedService<platform::Dialogs> dialogService{dialogs};
     FakeVersionInfo versions;
     platform::ScopedService<platform::VersionInfo> versionService{versions};
-    FakeShell systemShell;
-    platform::ScopedService<platform::Shell> shellService{systemShell};
+    FakeLinkOpener links;
+    platform::ScopedService<platform::LinkOpener> linkService{links};
     fakes::FakeEditor editor;
     toolkit::headless::HeadlessBackend ui;
 };
@@ -326,7 +326,7 @@ TEST_F(AboutTest, AClickOrEnterOpensTheLinkTextAndNeitherEnterNorEscapeCloses) {
         ui.Click(about.linkLabel1);
         ui.PressKey(Keys::Enter);
         ui.PressKey(Keys::Escape);
-        EXPECT_EQ(systemShell.opened, (std::vector<std::u16string>{shell::kProjectUrl, shell::kProjectUrl}));
+        EXPECT_EQ(links.opened, (std::vector<std::u16string>{shell::kProjectUrl, shell::kProjectUrl}));
         EXPECT_TRUE(about.Visible());
         EXPECT_FALSE(ui.Window(about).closed);
         EXPECT_EQ(ui.FocusedControl(), &about.linkLabel1);
@@ -337,7 +337,7 @@ TEST_F(AboutTest, AClickOrEnterOpensTheLinkTextAndNeitherEnterNorEscapeCloses) {
 // A shell that cannot open the address is reported over the About window,
 // which stays open, and nothing passes into the editor.
 TEST_F(AboutTest, AShellFailureIsShownAndClosesNothing) {
-    systemShell.refuse = true;
+    links.refuse = true;
     RunAboutCommand([&](shell::AboutDialog& about) {
         ui.PressKey(Keys::Enter);
         ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -348,7 +348,7 @@ TEST_F(AboutTest, AShellFailureIsShownAndClosesNothing) {
         EXPECT_EQ(ui.ActiveWindow(), about.Handle());
         EXPECT_TRUE(ui.IsWindowDisabled(fakes::FakeEditor::MainWindow()));
     });
-    EXPECT_EQ(systemShell.opened.size(), 1u);
+    EXPECT_EQ(links.opened.size(), 1u);
 }
 
 }  // namespace

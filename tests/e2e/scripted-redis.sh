@@ -19,5 +19,5 @@ scripted_redis() {
         sleep 0.05
     done
     [ -n "$port" ] || { echo "e2e: the scripted server did not start"; exit 1; }
-    printf '[Strings]\r\nRedisDefaultServer=127.0.0.1:%s\r\n[Misc]\r\nScale=2.5\r\n' "$port" > "$folder/plugins/Config/Corvane.ini"
+    settings_name_server "127.0.0.1:$port"
 }

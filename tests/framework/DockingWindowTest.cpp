@@ -21,8 +21,7 @@ namespace {
 
 using toolkit::Keys;
 
-// The command id the editor gave menu entry 0 (another test of this program
-// may have made the entry first).
+// The command id the editor gave menu entry 0.
 host::WParam ShowDialogCommandId() {
     return static_cast<host::WParam>(framework::MenuTable::Instance().Entries().at(0).CmdID);
 }
@@ -87,8 +86,7 @@ struct Registration {
 class DockingWindowTest : public testing::Test {
 protected:
     DockingWindowTest() {
-        static fakes::CountingHeap menuHeap;  // the menu table lives as long as the process
-        if (framework::MenuTable::Instance().Count() == 0) {
+        {
             platform::ScopedService<platform::NativeHeap> forTheMenu(menuHeap);
             framework::MenuTable::Instance().AddCommand(u"Show dialog", [] {}, {}, false);
             framework::MenuTable::Instance().NativeArray()[0].CmdID = 22000;
@@ -124,6 +122,7 @@ protected:
         return ui.SendMessage(panel, host::kWmNotify, 0, reinterpret_cast<host::LParam>(&header));
     }
 
+    fakes::CountingHeap menuHeap;  // the menu's blocks, out of the panel's counts
     fakes::CountingHeap heap;
     platform::ScopedService<platform::NativeHeap> heapService{heap};
     fakes::FakeEditor editor;

@@ -47,8 +47,8 @@ protected:
 
     // The server's certificate (and key) and the TLS versions it accepts.
     static void ServeWith(const std::string& certificate, const std::string& versions = "TLSv1.2 TLSv1.3") {
-        server_->Command({"CONFIG", "SET", "tls-cert-file", pki_->Pem(certificate), "tls-key-file",
-                          pki_->Key(certificate), "tls-protocols", versions},
+        server_->Command({"CONFIG", "SET", "tls-cert-file", pki_->Pem(certificate), "tls-key-file", pki_->ServerKey(),
+                          "tls-protocols", versions},
                          kPassword);
     }
 

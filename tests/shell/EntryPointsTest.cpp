@@ -1,6 +1,6 @@
 // The entry points hold process-wide state, as they do inside the editor: each
-// test here walks one editor session from the first export call on, and ctest
-// runs every test in a process of its own.
+// test here walks one editor session from the first export call on, the state
+// put back before every test.
 #include "shell/EntryPoints.h"
 
 #include <gtest/gtest.h>

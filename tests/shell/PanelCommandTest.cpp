@@ -1,6 +1,6 @@
 // "Show dialog", the notifications and shutdown, as the editor drives them
 // through the entry points. Each test walks one editor session from the first
-// export call on (ctest gives every test a process of its own).
+// export call on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +26,11 @@ protected:
         for (int i = 0; i < count; ++i) records[i].CmdID = 22000 + i;
         Notify(fakes::FakeEditor::MainWindow(), host::NPPN_TBMODIFICATION);
         editor.ClearSent();
+    }
+    // The panel goes with the world it was built in; the session's other
+    // state is put back before the next test.
+    ~PanelCommand() override {
+        if (shell::Main::Instance != nullptr) shell::Main::Instance->BrowserWindow.reset();
     }
 
     void Notify(host::Hwnd from, std::uint32_t code) {

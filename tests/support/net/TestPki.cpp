@@ -33,7 +33,7 @@ TestPki::~TestPki() {
 }
 
 redis::testing::TlsFiles TestPki::ServerFiles(const std::string& name) const {
-    return {Pem(name), Key(name), Pem("ca")};
+    return {Pem(name), ServerKey(), Pem("ca")};
 }
 
 void TestPki::TrustOnly(const std::string& pemFile) const {

@@ -18,7 +18,8 @@ public:
 
     // NAME.pem of the folder: "ca", "server", "expired", "revoked", "other-ca", "trusted", "crl".
     std::string Pem(const std::string& name) const { return folder_ + "/" + name + ".pem"; }
-    std::string Key(const std::string& name) const { return folder_ + "/" + name + ".key"; }
+    // The one key of every server certificate.
+    std::string ServerKey() const { return folder_ + "/server.key"; }
     // A server's files for RedisProcess: certificate NAME, issued by the test authority.
     redis::testing::TlsFiles ServerFiles(const std::string& name = "server") const;
 

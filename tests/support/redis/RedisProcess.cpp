@@ -38,16 +38,12 @@ int FreeLoopbackPort() {
     return ntohs(address.sin_port);
 }
 
-// A blocking loopback connection with a generous receive time-out, so that a
-// broken test fails instead of hanging.
-int ConnectLoopback(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
+// Connects the blocking socket fd (closed on failure) with a generous receive
+// time-out, so that a broken test fails instead of hanging.
+template <class Address>
+int Connected(int fd, const Address& address) {
     if (fd < 0) return -1;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
         return -1;
     }
@@ -56,20 +52,20 @@ int ConnectLoopback(int port) {
     return fd;
 }
 
-// A blocking connection to the server's Unix socket, with the same time-out.
+int ConnectLoopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    return Connected(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), address);
+}
+
+// The server's Unix socket.
 int ConnectUnix(const std::string& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     path.copy(address.sun_path, sizeof address.sun_path - 1);
-    if (fd < 0) return -1;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    timeval timeout{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    return fd;
+    return Connected(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0), address);
 }
 
 // Sends the requests in one go on fd, which it closes, and reads their replies.

@@ -1,6 +1,7 @@
-#include "win32/WindowsShell.h"
+#include "win32/WindowsLinkOpener.h"
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <string>
@@ -10,7 +11,7 @@
 
 namespace win32 {
 
-void WindowsShell::Open(const std::u16string& target) {
+void WindowsLinkOpener::Open(const std::u16string& target) {
     SHELLEXECUTEINFOW request{};
     request.cbSize = sizeof request;
     // Default verb, no arguments, no working folder, no waiting; a failure is
@@ -19,8 +20,8 @@ void WindowsShell::Open(const std::u16string& target) {
     request.lpFile = Wide(target);
     request.nShow = SW_SHOWNORMAL;
     if (!ShellExecuteExW(&request)) {
-        throw platform::ShellError("the system could not open \"" + base::Utf16ToUtf8(target) +
-                                   "\" (error " + std::to_string(GetLastError()) + ")");
+        throw platform::ShellError("the system could not open \"" + base::Utf16ToUtf8(target) + "\" (error " +
+                                   std::to_string(GetLastError()) + ")");
     }
 }
 

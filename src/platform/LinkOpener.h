@@ -1,4 +1,4 @@
-// Starting a document or an address with the system shell's default action.
+// Opening a document or an address with the system shell's default action.
 #pragma once
 
 #include <string>
@@ -8,15 +8,16 @@
 
 namespace platform {
 
+// Named after the system shell that refuses; the name is part of the text shown.
 CORVANE_FAILURE_KIND(ShellError, base::Failure);
 
-class Shell {
+class LinkOpener {
 public:
-    virtual ~Shell() = default;
+    virtual ~LinkOpener() = default;
     // Returns without waiting for what was started; throws ShellError when the shell refuses.
     virtual void Open(const std::u16string& target) = 0;
 };
 
-inline Shell& SystemShell() { return Service<Shell>::Get(); }
+inline LinkOpener& Links() { return Service<LinkOpener>::Get(); }
 
 }  // namespace platform
