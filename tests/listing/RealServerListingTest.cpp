@@ -42,7 +42,7 @@ protected:
         return browser::ByteSizeText(server.Command({"MEMORY", "USAGE", key}).Integer(), culture->Numbers());
     }
 
-    redis::testing::RedisProcess server;
+    redis_test::RedisProcess server;
 };
 
 TEST_F(RealServer, ListsTheKeysInTheCulturesOrderWithTheirSizesAndSelectsTheFirst) {

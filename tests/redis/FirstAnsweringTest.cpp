@@ -54,20 +54,20 @@ TEST(FirstAnswering, TheFirstAddressThatAnswersWins) {
 
 TEST(FirstAnswering, WhenNoneAnswersTheLastFailureIsTold) {
     Addresses none({});
-    EXPECT_EQ(testing::FailureOf([&] { none.Connect(later); }), "ServerConnectionError: no address");
+    EXPECT_EQ(redis_test::FailureOf([&] { none.Connect(later); }), "ServerConnectionError: no address");
     Addresses failing({"fail:refused", "fail:connect timed out"});
-    EXPECT_EQ(testing::FailureOf([&] { failing.Connect(later); }), "ServerConnectionError: connect timed out");
+    EXPECT_EQ(redis_test::FailureOf([&] { failing.Connect(later); }), "ServerConnectionError: connect timed out");
     EXPECT_EQ(failing.tried.size(), 2u);
 }
 
 TEST(FirstAnswering, NoFurtherAddressIsTriedAfterTheDeadlineOrTheStop) {
     Addresses late({"fail:connect timed out", "ok:second"});
-    EXPECT_EQ(testing::FailureOf([&] { late.Connect(Clock::now()); }), "ServerConnectionError: connect timed out");
+    EXPECT_EQ(redis_test::FailureOf([&] { late.Connect(Clock::now()); }), "ServerConnectionError: connect timed out");
     EXPECT_EQ(late.tried.size(), 1u);
 
     Addresses stopped({"fail:connecting was stopped", "ok:second"});
     stopped.stop.request_stop();
-    EXPECT_EQ(testing::FailureOf([&] { stopped.Connect(later); }), "ServerConnectionError: connecting was stopped");
+    EXPECT_EQ(redis_test::FailureOf([&] { stopped.Connect(later); }), "ServerConnectionError: connecting was stopped");
     EXPECT_EQ(stopped.tried.size(), 1u);
 }
 
