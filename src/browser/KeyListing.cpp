@@ -58,7 +58,7 @@ std::u16string MessageFor(const std::exception_ptr& failure) {
 
 }  // namespace
 
-toolkit::Task Form1::BtnConnect_Click() {
+toolkit::FireAndForget Form1::BtnConnect_Click() {
     // A press supersedes the runs before it: they add no more rows, show no
     // message and close their sessions when they next resume. Neither they nor
     // this one touch the panel once it is disposed: after each wait the run
