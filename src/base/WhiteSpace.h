@@ -1,5 +1,5 @@
 // White space as the project means it everywhere: the Unicode White_Space
-// characters (all in the basic plane).
+// characters (all in the basic plane), in UTF-16 and in UTF-8 text alike.
 #pragma once
 
 #include <algorithm>
@@ -23,5 +23,8 @@ constexpr std::u16string_view TrimWhiteSpace(std::u16string_view text) noexcept 
     while (!text.empty() && IsWhiteSpace(text.back())) text.remove_suffix(1);
     return text;
 }
+
+// The same for UTF-8 text, matched without decoding it; a view into the same bytes.
+std::string_view TrimWhiteSpace(std::string_view utf8);
 
 }  // namespace base

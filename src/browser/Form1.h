@@ -13,9 +13,9 @@
 #include "settings/IniFile.h"
 #include "toolkit/Button.h"
 #include "toolkit/DataGrid.h"
+#include "toolkit/FireAndForget.h"
 #include "toolkit/Label.h"
 #include "toolkit/TableLayoutPanel.h"
-#include "toolkit/Task.h"
 #include "toolkit/TextBox.h"
 
 namespace browser {
@@ -49,8 +49,8 @@ private:
     void BuildLayout();
     // The key listing: clears the table, then fills it from the server in the
     // address box (KeyListing.cpp).
-    toolkit::Task BtnConnect_Click();
-    toolkit::Task BtnLoadKey_Click();
+    toolkit::FireAndForget BtnConnect_Click();
+    toolkit::FireAndForget BtnLoadKey_Click();
 
     // What the runs of the buttons share with the panel. Each run holds it, so
     // that a run that resumes after the panel has gone finds that out without

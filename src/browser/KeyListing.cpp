@@ -30,19 +30,6 @@ namespace {
 
 constexpr int kPageSize = 250;
 
-// Closes the session on every way out of the part of the run that uses it,
-// before any message is shown.
-class ClosingAtEnd {
-public:
-    explicit ClosingAtEnd(redis::ServerSession& session) : session_(session) {}
-    ~ClosingAtEnd() { session_.Close(); }
-    ClosingAtEnd(const ClosingAtEnd&) = delete;
-    ClosingAtEnd& operator=(const ClosingAtEnd&) = delete;
-
-private:
-    redis::ServerSession& session_;
-};
-
 // The three handlers of a listing, tried in this order.
 std::u16string MessageFor(const std::exception_ptr& failure) {
     try {
@@ -58,7 +45,7 @@ std::u16string MessageFor(const std::exception_ptr& failure) {
 
 }  // namespace
 
-toolkit::Task Form1::BtnConnect_Click() {
+toolkit::FireAndForget Form1::BtnConnect_Click() {
     // A press supersedes the runs before it: they add no more rows, show no
     // message and close their sessions when they next resume. Neither they nor
     // this one touch the panel once it is disposed: after each wait the run
@@ -78,10 +65,11 @@ toolkit::Task Form1::BtnConnect_Click() {
     std::exception_ptr failure;
     try {
         // The box is read at each step: the user may edit it while the session opens.
+        // The run's only hold on its session: the session closes as this
+        // block is left, whichever way, before any message is shown.
         redis::Async<std::shared_ptr<redis::ServerSession>> opening =
             redis::OpenServerSession(base::Utf16ToUtf8(address), toolkit::UiExecutor());
         const std::shared_ptr<redis::ServerSession> session = co_await opening;
-        const ClosingAtEnd closing(*session);
         if (!current()) co_return;
         redis::Server server = session->SelectServer(base::Utf16ToUtf8(TxtRedisServer.Text()));
         redis::Database database = session->DefaultDatabase();

@@ -61,7 +61,7 @@ void OpenInNewDocument(std::optional<redis::Bytes> value) {
 
 }  // namespace
 
-toolkit::Task Form1::BtnLoadKey_Click() {
+toolkit::FireAndForget Form1::BtnLoadKey_Click() {
     const std::vector<toolkit::CellRef> selected = dataGridView1.Model().SelectedCells();
     if (selected.empty()) {
         toolkit::ShowMessageBox(kSelectKeyText, kMessageCaption);

@@ -17,7 +17,9 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
+#include "redis/FirstAnswering.h"
 #include "redis/RedisErrors.h"
 
 namespace posix {
@@ -148,6 +150,22 @@ std::unique_ptr<redis::Transport> ConnectLocal(const std::string& path, const st
     return transport;
 }
 
+// Connects to one address, with the options a TCP stream takes.
+std::unique_ptr<redis::Transport> ConnectAddress(const addrinfo& address, const redis::TransportOptions& options,
+                                                 Clock::time_point deadline) {
+    auto transport = std::make_unique<SocketTransport>(OpenSocket(address.ai_family), options.stop);
+    const int fd = transport->Fd();
+    ConnectBefore(fd, address.ai_addr, address.ai_addrlen, deadline, options.stop);
+    // Requests are small and waited for: never hold one back to coalesce it.
+    SetOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
+    if (options.keepAliveSeconds > 0) {
+        SetOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1);
+        SetOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, options.keepAliveSeconds);
+        SetOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, options.keepAliveSeconds);
+    }
+    return transport;
+}
+
 std::unique_ptr<redis::Transport> ConnectTcp(const redis::Endpoint& endpoint, const redis::TransportOptions& options,
                                              Clock::time_point deadline) {
     addrinfo hints{};
@@ -161,29 +179,12 @@ std::unique_ptr<redis::Transport> ConnectTcp(const redis::Endpoint& endpoint, co
         throw ServerConnectionError("cannot resolve the host name: " +
                                     std::string(status == EAI_SYSTEM ? ErrorText(errno) : ::gai_strerror(status)));
     }
-    std::unique_ptr<addrinfo, void (*)(addrinfo*)> addresses(found, ::freeaddrinfo);
+    const std::unique_ptr<addrinfo, void (*)(addrinfo*)> addresses(found, ::freeaddrinfo);
 
-    // A name may stand for several addresses (::1 and 127.0.0.1): the first that answers wins.
-    std::string lastError = "no address";
-    for (const addrinfo* address = addresses.get(); address != nullptr; address = address->ai_next) {
-        try {
-            auto transport = std::make_unique<SocketTransport>(OpenSocket(address->ai_family), options.stop);
-            const int fd = transport->Fd();
-            ConnectBefore(fd, address->ai_addr, address->ai_addrlen, deadline, options.stop);
-            // Requests are small and waited for: never hold one back to coalesce it.
-            SetOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
-            if (options.keepAliveSeconds > 0) {
-                SetOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1);
-                SetOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, options.keepAliveSeconds);
-                SetOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, options.keepAliveSeconds);
-            }
-            return transport;
-        } catch (const ServerConnectionError& e) {
-            lastError = e.what();
-            if (Clock::now() >= deadline || options.stop.stop_requested()) break;
-        }
-    }
-    throw ServerConnectionError(lastError);
+    std::vector<redis::AddressAttempt> attempts;
+    for (const addrinfo* address = addresses.get(); address != nullptr; address = address->ai_next)
+        attempts.push_back([&, address] { return ConnectAddress(*address, options, deadline); });
+    return redis::ConnectFirstAnswering(attempts, deadline, options.stop);
 }
 
 }  // namespace

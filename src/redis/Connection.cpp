@@ -4,6 +4,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <span>
 
 #include "redis/Handshake.h"
 #include "redis/LetterCase.h"
@@ -19,6 +20,19 @@ namespace {
 constexpr std::size_t readChunk = 64 * 1024;
 
 }  // namespace
+
+bool ConnectionSettings::IsAvailable(std::string_view command) const {
+    const auto renamed = commandRenames.find(AsciiUpperCase(command));
+    return renamed == commandRenames.end() || !renamed->second.empty();
+}
+
+std::string ConnectionSettings::WireName(std::string_view command) const {
+    const auto renamed = commandRenames.find(AsciiUpperCase(command));
+    if (renamed == commandRenames.end()) return std::string(command);
+    if (renamed->second.empty())
+        throw ConfigurationError("The command " + AsciiUpperCase(command) + " is disabled in the configuration");
+    return renamed->second;
+}
 
 struct PendingRequest::Data {
     std::string command;  // as the caller named it, for messages
@@ -47,8 +61,7 @@ struct PendingRequest::Data {
     }
 };
 
-
-struct Connection::State {
+struct Connection::State : std::enable_shared_from_this<Connection::State> {
     explicit State(const ConnectionSettings& s) : settings(s), name(s.endpoint.ToString()) {}
 
     const ConnectionSettings settings;
@@ -67,12 +80,79 @@ struct Connection::State {
     std::atomic<bool> closing{false};
     std::atomic<bool> timedOut{false};  // a request went unanswered in time
 
-    std::string WireName(std::string_view command) const {
-        const auto renamed = settings.commandRenames.find(AsciiUpperCase(command));
-        if (renamed == settings.commandRenames.end()) return std::string(command);
-        if (renamed->second.empty())
-            throw ConfigurationError("The command " + AsciiUpperCase(command) + " is disabled in the configuration");
-        return renamed->second;
+    std::shared_ptr<PendingRequest::Data> NewRequest(std::string command, std::chrono::milliseconds timeout,
+                                                     Clock::time_point deadline, Completion complete) {
+        auto request = std::make_shared<PendingRequest::Data>();
+        request->command = std::move(command);
+        request->endpointName = name;
+        request->connection = weak_from_this();
+        request->timeout = timeout;
+        request->deadline = deadline;
+        request->complete = std::move(complete);
+        return request;
+    }
+
+    // Switches the connection to the database for the request. Should the
+    // switch fail, the request after it would run on the wrong database: the
+    // connection ends instead.
+    std::shared_ptr<PendingRequest::Data> SelectRequest(const std::string& number,
+                                                        const PendingRequest::Data& request) {
+        return NewRequest("SELECT", request.timeout, request.deadline,
+                          [weak = weak_from_this(), number](std::exception_ptr failure, Reply reply) {
+                              if (!failure && !reply.IsError()) return;
+                              if (auto owner = weak.lock())
+                                  owner->Lose("SELECT " + number + " failed" + (failure ? "" : ": " + reply.Text()));
+                          });
+    }
+
+    // Puts the requests (select may be null) at the back of the FIFO, unless
+    // the connection is lost: then nothing is queued.
+    bool Enqueue(const std::shared_ptr<PendingRequest::Data>& select,
+                 const std::shared_ptr<PendingRequest::Data>& request) {
+        std::lock_guard queue(fifoMutex);
+        if (lost) return false;
+        if (select) fifo.push_back(select);
+        fifo.push_back(request);
+        return true;
+    }
+
+    // The failure of a request that came once the connection was lost.
+    std::exception_ptr NotSentFailure(const PendingRequest::Data& request) {
+        std::lock_guard lock(fifoMutex);
+        return std::make_exception_ptr(ServerConnectionError(lossMessage + "; " + request.command + " was not sent"));
+    }
+
+    // What became of a request handed to Write.
+    struct Written {
+        enum Outcome { Sent, NotSent, TimedOut, Failed } outcome;
+        std::string failure = {};  // Failed: the transport's words
+    };
+
+    // Queues the request, behind a SELECT when it runs on another database, and
+    // writes both, holding the write lock so that the FIFO's order is the
+    // wire's. The caller acts on the outcome once the lock is let go: the
+    // completions that run then may send again.
+    Written Write(std::string_view wireName, std::span<const std::string> arguments, int database,
+                  const std::shared_ptr<PendingRequest::Data>& request) {
+        std::lock_guard writing(writeMutex);
+        std::string wire;
+        std::shared_ptr<PendingRequest::Data> select;
+        if (database != Connection::anyDatabase && database != currentDatabase) {
+            const std::string number = std::to_string(database);
+            AppendRequest(wire, settings.WireName("SELECT"), std::span(&number, 1));
+            select = SelectRequest(number, *request);
+            currentDatabase = database;
+        }
+        AppendRequest(wire, wireName, arguments);
+        if (!Enqueue(select, request)) return {Written::NotSent};
+        try {
+            transport->Send(wire, request->deadline);
+        } catch (const ServerTimeoutError&) {
+            return {Written::TimedOut};
+        } catch (const std::exception& e) {
+            return {Written::Failed, e.what()};
+        }
+        return {Written::Sent};
     }
 
     void ReadLoop() {
@@ -172,67 +252,29 @@ bool Connection::IsConnected() const {
 
 bool Connection::IsHealthy() const { return IsConnected() && !state_->timedOut; }
 
-bool Connection::IsAvailable(std::string_view command) const {
-    const auto renamed = state_->settings.commandRenames.find(AsciiUpperCase(command));
-    return renamed == state_->settings.commandRenames.end() || !renamed->second.empty();
-}
+bool Connection::IsAvailable(std::string_view command) const { return state_->settings.IsAvailable(command); }
 
 std::shared_ptr<PendingRequest> Connection::Send(std::string_view command, std::vector<std::string> arguments,
                                                  int database, std::chrono::milliseconds timeout, Completion complete) {
     State& state = *state_;
-    const std::string wireName = state.WireName(command);
-    auto request = std::make_shared<PendingRequest::Data>();
-    request->command = std::string(command);
-    request->endpointName = state.name;
-    request->connection = state_;
-    request->timeout = timeout;
-    request->deadline = Clock::now() + timeout;
-    request->complete = std::move(complete);
-
-    std::string wire;
-    std::unique_lock writing(state.writeMutex);
-    std::shared_ptr<PendingRequest::Data> select;
-    if (database != anyDatabase && database != state.currentDatabase) {
-        // Switch the connection first. Should the switch fail, the request
-        // after it would run on the wrong database: the connection ends instead.
-        const std::string number = std::to_string(database);
-        AppendRequest(wire, state.WireName("SELECT"), std::span(&number, 1));
-        select = std::make_shared<PendingRequest::Data>();
-        select->command = "SELECT";
-        select->endpointName = state.name;
-        select->timeout = timeout;
-        select->deadline = request->deadline;
-        select->complete = [weak = std::weak_ptr<State>(state_), number](std::exception_ptr failure, Reply reply) {
-            if (!failure && !reply.IsError()) return;
-            if (auto owner = weak.lock())
-                owner->Lose("SELECT " + number + " failed" + (failure ? "" : ": " + reply.Text()));
-        };
-        state.currentDatabase = database;
-    }
-    AppendRequest(wire, wireName, arguments);
-    {
-        std::unique_lock queue(state.fifoMutex);
-        if (state.lost) {
-            const std::string message = state.lossMessage + "; " + request->command + " was not sent";
-            queue.unlock();
-            writing.unlock();
-            request->Finish(std::make_exception_ptr(ServerConnectionError(message)), {});
-            return std::make_shared<PendingRequest>(request);
-        }
-        if (select) state.fifo.push_back(select);
-        state.fifo.push_back(request);
-    }
-    try {
-        state.transport->Send(wire, request->deadline);
-    } catch (const ServerTimeoutError&) {
-        // Part of the request may have gone out: nothing after it can be trusted.
-        writing.unlock();
-        request->Finish(request->TimeoutFailure(), {});
-        state.timedOut = true;
-        state.Lose("a request could not be sent in time");
-    } catch (const std::exception& e) {
-        writing.unlock();
-        state.Lose(std::string("sending failed: ") + e.what());
+    const std::string wireName = state.settings.WireName(command);
+    const auto request = state.NewRequest(std::string(command), timeout, Clock::now() + timeout, std::move(complete));
+    const State::Written written = state.Write(wireName, arguments, database, request);
+    switch (written.outcome) {
+        case State::Written::Sent:
+            break;
+        case State::Written::NotSent:
+            request->Finish(state.NotSentFailure(*request), {});
+            break;
+        case State::Written::TimedOut:
+            // Part of the request may have gone out: nothing after it can be trusted.
+            request->Finish(request->TimeoutFailure(), {});
+            state.timedOut = true;
+            state.Lose("a request could not be sent in time");
+            break;
+        case State::Written::Failed:
+            state.Lose("sending failed: " + written.failure);
+            break;
     }
     return std::make_shared<PendingRequest>(request);
 }

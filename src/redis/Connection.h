@@ -39,6 +39,12 @@ struct ConnectionSettings {
     bool confirmPrimary = false;
     // Command (upper case) -> the name to send instead; "" disables the command.
     std::map<std::string, std::string> commandRenames;
+
+    // False for a command the configuration disabled (renamed to "").
+    bool IsAvailable(std::string_view command) const;
+    // The name the command goes out under. Throws ConfigurationError for a
+    // disabled command.
+    std::string WireName(std::string_view command) const;
 };
 
 // The server demanded or refused credentials during the handshake; Inner() is

@@ -4,13 +4,13 @@
 #include <climits>
 #include <iterator>
 
+#include "base/WhiteSpace.h"
 #include "redis/HttpTunnel.h"
 #include "redis/IntegerText.h"
 #include "redis/LetterCase.h"
 #include "redis/OptionValues.h"
 #include "redis/RedisCommands.h"
 #include "redis/RedisErrors.h"
-#include "redis/WhiteSpace.h"
 
 namespace redis {
 namespace {
@@ -163,18 +163,18 @@ std::string_view ProxyKindName(ProxyKind kind) {
 }
 
 ConnectionConfiguration ConnectionConfiguration::Parse(std::string_view text) {
-    if (StripWhiteSpace(text).empty()) throw ConfigurationError("is empty");
+    if (base::TrimWhiteSpace(text).empty()) throw ConfigurationError("is empty");
     ConnectionConfiguration c;
     for (std::size_t start = 0; start <= text.size();) {
         const std::size_t comma = std::min(text.find(',', start), text.size());
-        const std::string_view piece = StripWhiteSpace(text.substr(start, comma - start));
+        const std::string_view piece = base::TrimWhiteSpace(text.substr(start, comma - start));
         start = comma + 1;
         if (piece.empty()) continue;
         const std::size_t equals = piece.find('=');
         if (equals == 0 || equals == std::string_view::npos) {
             ReadEndpoint(c, piece);
         } else {
-            ReadOption(c, StripWhiteSpace(piece.substr(0, equals)), StripWhiteSpace(piece.substr(equals + 1)));
+            ReadOption(c, base::TrimWhiteSpace(piece.substr(0, equals)), base::TrimWhiteSpace(piece.substr(equals + 1)));
         }
     }
     return c;

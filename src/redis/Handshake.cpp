@@ -1,9 +1,9 @@
 #include "redis/Handshake.h"
 
 #include <cctype>
+#include <functional>
 #include <optional>
 
-#include "redis/LetterCase.h"
 #include "redis/RespWriter.h"
 
 namespace redis {
@@ -62,36 +62,103 @@ std::optional<ServerVersion> VersionFromHello(const Reply& hello) {
     throw ServerConnectionError("the server refused the connection: " + serverError);
 }
 
-// What each reply of the handshake's batch decides.
-enum class Need {
-    Credentials,   // AUTH: any error is a refusal of the credentials
-    Required,      // SELECT: the connection is of no use without it
-    Optional,      // a name or a version the server may keep to itself
-    Primary,       // ROLE: the server must be a primary
-    Confirmation,  // PING: an error is the server's refusal of the connection
+// One request of the handshake's batch and what its reply decides: check
+// throws when the reply ends the handshake.
+struct Step {
+    StreamExchange::Request request;
+    std::function<void(const Reply&)> check;
 };
+
+// Any error is a refusal of the credentials.
+Step Authenticate(const ConnectionSettings& settings) {
+    std::vector<std::string> arguments;
+    if (settings.user) arguments.push_back(*settings.user);
+    arguments.push_back(*settings.password);
+    return {{"AUTH", std::move(arguments)}, [](const Reply& reply) {
+                if (reply.IsError()) CredentialsRefused(reply.Text());
+            }};
+}
+
+// A name the server may decline.
+Step NameClient(const std::string& name) {
+    return {{"CLIENT", {"SETNAME", name}}, [](const Reply&) {}};
+}
+
+// The connection is of no use on another database.
+Step SelectDatabase(int database) {
+    return {{"SELECT", {std::to_string(database)}}, [](const Reply& reply) {
+                if (reply.IsError()) throw ServerConnectionError("SELECT failed: " + reply.Text());
+            }};
+}
+
+// A version the server may keep to itself; told must outlive the step.
+Step LearnVersion(std::optional<ServerVersion>& told) {
+    return {{"INFO", {"server"}}, [&told](const Reply& reply) {
+                if (!reply.IsError()) told = VersionFromInfo(reply.Text());
+            }};
+}
+
+// The server must be a primary, and say so.
+Step ConfirmPrimary() {
+    return {{"ROLE", {}}, [](const Reply& reply) {
+                if (reply.IsError())
+                    throw ServerConnectionError("it cannot be confirmed that the server is a primary: ROLE failed: " +
+                                                reply.Text());
+                const std::string role = reply.Elements().empty() ? std::string() : reply.Elements()[0].Text();
+                if (role != "master")
+                    throw ServerConnectionError("the server is not a primary (its role is " +
+                                                (role.empty() ? std::string("not given") : role) + ")");
+            }};
+}
+
+// PING last: an error is the server's refusal of the connection.
+Step ConfirmConnection() {
+    return {{"PING", {}}, [](const Reply& reply) {
+                if (reply.IsError()) Refused(reply.Text());
+            }};
+}
+
+// Sends the steps in one go and checks their replies in order. An error about
+// credentials ends the handshake whichever request it answers.
+void RunSteps(StreamExchange& exchange, const std::vector<Step>& steps) {
+    if (steps.empty()) return;
+    std::vector<StreamExchange::Request> requests;
+    for (const Step& step : steps) requests.push_back(step.request);
+    const std::vector<Reply> replies = exchange.Run(requests);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (replies[i].IsError() && IsAuthenticationError(replies[i].Text())) CredentialsRefused(replies[i].Text());
+        steps[i].check(replies[i]);
+    }
+}
+
+// What HELLO 3 told, when the settings ask for RESP3: the server takes the
+// credentials with it, or has no RESP3 and the handshake goes on in RESP2.
+struct Greeting {
+    bool authenticated = false;
+    std::optional<ServerVersion> version;
+};
+
+Greeting Greet(StreamExchange& exchange, const ConnectionSettings& settings) {
+    if (!settings.resp3 || !exchange.Available("HELLO")) return {};
+    std::vector<std::string> arguments = {"3"};
+    if (settings.password)
+        arguments.insert(arguments.end(), {"AUTH", settings.user.value_or("default"), *settings.password});
+    const Reply hello = exchange.Run({{"HELLO", std::move(arguments)}}).front();
+    if (!hello.IsError()) return {true, VersionFromHello(hello)};
+    if (IsAuthenticationError(hello.Text())) CredentialsRefused(hello.Text());
+    return {};  // any other refusal is a server without RESP3
+}
 
 }  // namespace
 
 StreamExchange::StreamExchange(Transport& stream, const ConnectionSettings& settings, Clock::time_point deadline)
     : stream_(stream), settings_(settings), deadline_(deadline) {}
 
-bool StreamExchange::Available(std::string_view command) const {
-    const auto renamed = settings_.commandRenames.find(AsciiUpperCase(command));
-    return renamed == settings_.commandRenames.end() || !renamed->second.empty();
-}
-
-std::string StreamExchange::WireName(std::string_view command) const {
-    const auto renamed = settings_.commandRenames.find(AsciiUpperCase(command));
-    if (renamed == settings_.commandRenames.end()) return std::string(command);
-    if (renamed->second.empty())
-        throw ConfigurationError("The command " + AsciiUpperCase(command) + " is disabled in the configuration");
-    return renamed->second;
-}
+bool StreamExchange::Available(std::string_view command) const { return settings_.IsAvailable(command); }
 
 std::vector<Reply> StreamExchange::Run(const std::vector<Request>& requests) {
     std::string wire;
-    for (const auto& request : requests) AppendRequest(wire, WireName(request.command), request.arguments);
+    for (const auto& request : requests) AppendRequest(wire, settings_.WireName(request.command), request.arguments);
     std::exception_ptr sendFailure;
     try {
         stream_.Send(wire, deadline_);
@@ -136,67 +203,18 @@ std::vector<Reply> StreamExchange::Run(const std::vector<Request>& requests) {
 }
 
 ServerVersion StreamExchange::Handshake() {
-    const ConnectionSettings& settings = settings_;
-    std::optional<ServerVersion> told;
-    bool authenticated = false;
-    if (settings.resp3 && Available("HELLO")) {
-        std::vector<std::string> arguments = {"3"};
-        if (settings.password)
-            arguments.insert(arguments.end(), {"AUTH", settings.user.value_or("default"), *settings.password});
-        const Reply hello = Run({{"HELLO", std::move(arguments)}}).front();
-        if (!hello.IsError()) {
-            told = VersionFromHello(hello);
-            authenticated = true;
-        } else if (IsAuthenticationError(hello.Text())) {
-            CredentialsRefused(hello.Text());
-        }
-        // Any other refusal is a server without RESP3: it goes on in RESP2.
-    }
-
+    const Greeting greeting = Greet(*this, settings_);
+    std::optional<ServerVersion> told = greeting.version;
     // The rest in one round trip.
-    struct Step {
-        Request request;
-        Need need;
-    };
     std::vector<Step> steps;
-    if (!authenticated && settings.password) {
-        std::vector<std::string> arguments;
-        if (settings.user) arguments.push_back(*settings.user);
-        arguments.push_back(*settings.password);
-        steps.push_back({{"AUTH", std::move(arguments)}, Need::Credentials});
-    }
-    if (settings.clientName && Available("CLIENT"))
-        steps.push_back({{"CLIENT", {"SETNAME", *settings.clientName}}, Need::Optional});
-    if (settings.database != 0) steps.push_back({{"SELECT", {std::to_string(settings.database)}}, Need::Required});
-    if (!told && Available("INFO")) steps.push_back({{"INFO", {"server"}}, Need::Optional});
-    if (settings.confirmPrimary && Available("ROLE")) steps.push_back({{"ROLE", {}}, Need::Primary});
-    if (Available("PING")) steps.push_back({{"PING", {}}, Need::Confirmation});
-    if (steps.empty()) return told.value_or(settings.assumedVersion);
-
-    std::vector<Request> requests;
-    for (const Step& step : steps) requests.push_back(step.request);
-    const std::vector<Reply> replies = Run(requests);
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        const Reply& reply = replies[i];
-        const Step& step = steps[i];
-        if (reply.IsError()) {
-            const std::string& text = reply.Text();
-            if (step.need == Need::Credentials || IsAuthenticationError(text)) CredentialsRefused(text);
-            if (step.need == Need::Required) throw ServerConnectionError(step.request.command + " failed: " + text);
-            if (step.need == Need::Primary)
-                throw ServerConnectionError("it cannot be confirmed that the server is a primary: ROLE failed: " +
-                                            text);
-            if (step.need == Need::Confirmation) Refused(text);
-        } else if (step.request.command == "INFO") {
-            told = VersionFromInfo(reply.Text());
-        } else if (step.need == Need::Primary) {
-            const std::string role = reply.Elements().empty() ? std::string() : reply.Elements()[0].Text();
-            if (role != "master")
-                throw ServerConnectionError("the server is not a primary (its role is " +
-                                            (role.empty() ? std::string("not given") : role) + ")");
-        }
-    }
-    return told.value_or(settings.assumedVersion);
+    if (!greeting.authenticated && settings_.password) steps.push_back(Authenticate(settings_));
+    if (settings_.clientName && Available("CLIENT")) steps.push_back(NameClient(*settings_.clientName));
+    if (settings_.database != 0) steps.push_back(SelectDatabase(settings_.database));
+    if (!told && Available("INFO")) steps.push_back(LearnVersion(told));
+    if (settings_.confirmPrimary && Available("ROLE")) steps.push_back(ConfirmPrimary());
+    if (Available("PING")) steps.push_back(ConfirmConnection());
+    RunSteps(*this, steps);
+    return told.value_or(settings_.assumedVersion);
 }
 
 void StreamExchange::EnsureNothingMore() const {

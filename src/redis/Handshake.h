@@ -46,8 +46,6 @@ public:
     void EnsureNothingMore() const;
 
 private:
-    std::string WireName(std::string_view command) const;
-
     Transport& stream_;
     const ConnectionSettings& settings_;
     const Clock::time_point deadline_;

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "redis/WhiteSpace.h"
+#include "base/WhiteSpace.h"
 
 namespace redis {
 
 std::optional<int> ReadInteger(std::string_view text) {
-    text = StripWhiteSpace(text);
+    text = base::TrimWhiteSpace(text);
     const bool negative = !text.empty() && text.front() == '-';
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
     if (text.empty()) return std::nullopt;

@@ -4,9 +4,9 @@
 #include <array>
 #include <utility>
 
+#include "base/WhiteSpace.h"
 #include "redis/IntegerText.h"
 #include "redis/LetterCase.h"
-#include "redis/WhiteSpace.h"
 
 namespace redis {
 namespace {
@@ -63,7 +63,7 @@ std::optional<std::vector<std::string>> ReadSslProtocols(std::string_view value)
     std::vector<std::string> protocols;
     for (std::size_t start = 0;;) {
         const std::size_t end = value.find_first_of("|,", start);
-        const std::string_view item = StripWhiteSpace(value.substr(start, end - start));
+        const std::string_view item = base::TrimWhiteSpace(value.substr(start, end - start));
         const auto known =
             std::ranges::find_if(kSslProtocols, [&](auto name) { return EqualIgnoringAsciiCase(item, name); });
         if (known == kSslProtocols.end()) return std::nullopt;

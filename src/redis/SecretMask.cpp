@@ -4,8 +4,8 @@
 
 #include "base/SecretMask.h"
 #include "base/Utf.h"
+#include "base/WhiteSpace.h"
 #include "redis/LetterCase.h"
-#include "redis/WhiteSpace.h"
 
 namespace redis {
 namespace {
@@ -66,8 +66,8 @@ std::vector<std::string> SecretsOf(std::string_view addressText) {
         // An option as the reader sees one: a keyword of at least one character before the first '='.
         const std::size_t equals = piece.find('=');
         if (equals == std::string_view::npos || equals == 0) continue;
-        const std::string_view keyword = StripWhiteSpace(piece.substr(0, equals));
-        const std::string_view value = StripWhiteSpace(piece.substr(equals + 1));
+        const std::string_view keyword = base::TrimWhiteSpace(piece.substr(0, equals));
+        const std::string_view value = base::TrimWhiteSpace(piece.substr(equals + 1));
         if (EqualIgnoringAsciiCase(keyword, "password")) Add(secrets, value);
         if (EqualIgnoringAsciiCase(keyword, "tunnel")) AddUserInfo(secrets, value);
     }

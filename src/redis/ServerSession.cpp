@@ -1,10 +1,10 @@
 #include "redis/ServerSession.h"
 
+#include "base/WhiteSpace.h"
 #include "redis/ClientWork.h"
 #include "redis/RedisErrors.h"
 #include "redis/SecretMask.h"
 #include "redis/SessionCore.h"
-#include "redis/WhiteSpace.h"
 
 namespace redis {
 
@@ -106,7 +106,7 @@ Server ServerSession::SelectServer(std::string_view addressText) {
         return ConfigurationError("The specified host and port could not be parsed: " + MaskSecrets(addressText));
     };
     // The text names a server as the address box does: read as a configuration.
-    if (StripWhiteSpace(addressText).empty()) throw unparsable();
+    if (base::TrimWhiteSpace(addressText).empty()) throw unparsable();
     const ConnectionConfiguration named = ConnectionConfiguration::Parse(addressText);
     const bool sameService = core_->ThroughSentinels() && named.serviceName == core_->Configuration().serviceName;
     if (!sameService && named.endpoints.size() != 1) throw unparsable();

@@ -1,10 +1,10 @@
 #include "redis/SessionCore.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <utility>
 
+#include "base/WhiteSpace.h"
 #include "platform/Service.h"
 #include "redis/ClientWork.h"
 #include "redis/Sentinel.h"
@@ -19,13 +19,6 @@ using std::chrono::milliseconds;
 // Attempts after a failed one wait a little longer each time, so that many
 // attempts (connectRetry) neither hammer the server nor outlast the connect time-out.
 constexpr milliseconds firstPause(20), longestPause(1000);
-
-std::string Trimmed(std::string text) {
-    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), blank));
-    text.erase(std::find_if_not(text.rbegin(), text.rend(), blank).base(), text.end());
-    return text;
-}
 
 // Why the attempts failed: the last authentication failure (credentials the
 // server refused, or TLS that did not verify) and the last error of all.
@@ -74,7 +67,7 @@ public:
                 " Connecting is not possible right now; with abortConnect=false the client would go on retrying "
                 "until it can connect.";
         }
-        if (!last_.empty() && last_ != quoted) message.append(" ").append(Trimmed(last_));
+        if (!last_.empty() && last_ != quoted) message.append(" ").append(base::TrimWhiteSpace(last_));
         return message;
     }
 

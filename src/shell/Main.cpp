@@ -7,7 +7,7 @@
 #include "framework/PluginState.h"
 #include "host/NppMessages.h"
 #include "shell/Commands.h"
-#include "toolkit/Task.h"
+#include "toolkit/FireAndForget.h"
 
 namespace shell {
 namespace {
@@ -34,7 +34,7 @@ void Main::ForgetSession() {
     Instance = nullptr;
     DisplayName.clear();
     BrowserDialogId = 0;
-    toolkit::SetTaskFailureReporter(nullptr);
+    toolkit::SetHandlerFailureReporter(nullptr);
     framework::ForgetPluginState();
     initialized = false;
 }
@@ -45,7 +45,7 @@ void Main::InitializeStatics() {
     Instance = new Main();  // lives until the process ends, as the editor's callbacks may
     framework::SetNativeName(framework::NewNativeString(DisplayName));
     // A failure that escapes a button handler is shown, never passed into the editor.
-    toolkit::SetTaskFailureReporter(&framework::ReportFailure);
+    toolkit::SetHandlerFailureReporter(&framework::ReportFailure);
 }
 
 void Main::OnSetInfo() {

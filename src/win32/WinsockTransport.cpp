@@ -17,8 +17,10 @@
 #include <stop_token>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/Utf.h"
+#include "redis/FirstAnswering.h"
 #include "redis/RedisErrors.h"
 
 namespace win32 {
@@ -264,6 +266,18 @@ std::unique_ptr<redis::Transport> ConnectLocal(const std::string& path, const st
     return transport;
 }
 
+// Connects to one address, with the options a TCP stream takes.
+std::unique_ptr<redis::Transport> ConnectAddress(const ADDRINFOW& address, const redis::TransportOptions& options,
+                                                 Clock::time_point deadline) {
+    auto transport =
+        std::make_unique<WinsockTransport>(OpenSocket(address.ai_family, address.ai_protocol), options.stop);
+    transport->Connect(address.ai_addr, static_cast<int>(address.ai_addrlen), deadline);
+    // Requests are small and waited for: never hold one back to coalesce it.
+    SetOption(transport->Get(), IPPROTO_TCP, TCP_NODELAY, 1);
+    if (options.keepAliveSeconds > 0) SetKeepAlive(transport->Get(), options.keepAliveSeconds);
+    return transport;
+}
+
 std::unique_ptr<redis::Transport> ConnectTcp(const redis::Endpoint& endpoint, const redis::TransportOptions& options,
                                              Clock::time_point deadline) {
     ADDRINFOW hints{};
@@ -277,25 +291,12 @@ std::unique_ptr<redis::Transport> ConnectTcp(const redis::Endpoint& endpoint, co
     const int status = ::GetAddrInfoW(reinterpret_cast<const wchar_t*>(host.c_str()),
                                       reinterpret_cast<const wchar_t*>(port.c_str()), &hints, &found);
     if (status != 0) throw ServerConnectionError("cannot resolve the host name: " + ErrorText(status));
-    std::unique_ptr<ADDRINFOW, void (*)(ADDRINFOW*)> addresses(found, ::FreeAddrInfoW);
+    const std::unique_ptr<ADDRINFOW, void (*)(ADDRINFOW*)> addresses(found, ::FreeAddrInfoW);
 
-    // A name may stand for several addresses (::1 and 127.0.0.1): the first that answers wins.
-    std::string lastError = "no address";
-    for (const ADDRINFOW* address = addresses.get(); address != nullptr; address = address->ai_next) {
-        try {
-            auto transport =
-                std::make_unique<WinsockTransport>(OpenSocket(address->ai_family, address->ai_protocol), options.stop);
-            transport->Connect(address->ai_addr, static_cast<int>(address->ai_addrlen), deadline);
-            // Requests are small and waited for: never hold one back to coalesce it.
-            SetOption(transport->Get(), IPPROTO_TCP, TCP_NODELAY, 1);
-            if (options.keepAliveSeconds > 0) SetKeepAlive(transport->Get(), options.keepAliveSeconds);
-            return transport;
-        } catch (const ServerConnectionError& e) {
-            lastError = e.what();
-            if (Clock::now() >= deadline || options.stop.stop_requested()) break;
-        }
-    }
-    throw ServerConnectionError(lastError);
+    std::vector<redis::AddressAttempt> attempts;
+    for (const ADDRINFOW* address = addresses.get(); address != nullptr; address = address->ai_next)
+        attempts.push_back([&, address] { return ConnectAddress(*address, options, deadline); });
+    return redis::ConnectFirstAnswering(attempts, deadline, options.stop);
 }
 
 }  // namespace

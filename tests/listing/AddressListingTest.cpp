@@ -22,7 +22,7 @@ namespace listing_test {
 namespace {
 
 using browser::Form1;
-using redis::testing::RedisProcess;
+using redis_test::RedisProcess;
 
 const std::string kPassword = "list-pw";
 const std::string kProxyCredentials = "proxy-user:proxy-secret";
@@ -31,7 +31,7 @@ class AddressListing : public ListingTest {
 protected:
     AddressListing() {
         pki.TrustOnly(pki.Pem("trusted"));
-        full.Greet(redis::testing::Action::Drop(redis::testing::ErrorText("ERR max number of clients reached")));
+        full.Greet(redis_test::Action::Drop(redis_test::ErrorText("ERR max number of clients reached")));
         open.Command({"SET", "zero:" + std::to_string(open.Port()), "in zero"});
         for (const RedisProcess* server : {&plain, &tls}) {
             server->Pipeline({{"SET", "zero:" + std::to_string(server->Port()), "in zero"},
@@ -75,11 +75,11 @@ protected:
     RedisProcess open;
     RedisProcess plain{{"--requirepass", kPassword}};
     RedisProcess tls{{"--requirepass", kPassword}, pki.ServerFiles()};
-    RedisProcess sentinel{redis::testing::SentinelOf{plain.Port(), "mymaster", kPassword}};
+    RedisProcess sentinel{redis_test::SentinelOf{plain.Port(), "mymaster", kPassword}};
     net_test::ConnectProxy proxy;
     net_test::ConnectProxy guardedProxy{{.credentials = kProxyCredentials}};
     net_test::ConnectProxy forbiddingProxy{{.refusal = "HTTP/1.1 403 Forbidden"}};
-    redis::testing::ScriptedServer full;  // turns every connection away
+    redis_test::ScriptedServer full;  // turns every connection away
 
     posix::OpenSslTlsProvider tlsProvider;
     platform::ScopedService<redis::TlsProvider> tlsService{tlsProvider};

@@ -84,6 +84,6 @@ private:
 
 // "127.0.0.1:port".
 std::u16string Loopback(int port);
-using redis::testing::ClosedPort;
+using redis_test::ClosedPort;
 
 }  // namespace listing_test

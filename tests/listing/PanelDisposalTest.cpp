@@ -21,12 +21,12 @@ namespace listing_test {
 namespace {
 
 using redis::AsciiUpperCase;
-using redis::testing::Action;
-using redis::testing::ArrayOf;
-using redis::testing::Bulk;
-using redis::testing::Request;
-using redis::testing::ScriptedServer;
-using redis::testing::SilentPort;
+using redis_test::Action;
+using redis_test::ArrayOf;
+using redis_test::Bulk;
+using redis_test::Request;
+using redis_test::ScriptedServer;
+using redis_test::SilentPort;
 
 // Time-outs longer than any test runs: only the stop can end these waits.
 const std::string kPatient = ",connectTimeout=60000,syncTimeout=60000,asyncTimeout=60000";
@@ -43,8 +43,8 @@ ScriptedServer ListingServerHolding(const std::string& held) {
         const std::string command = AsciiUpperCase(r[0]);
         if (command == held) return Action::Stall();
         if (command == "SCAN") return Action::Send(ArrayOf({Bulk("0"), ArrayOf({Bulk("k")})}));
-        if (command == "MEMORY") return Action::Send(redis::testing::Integer(100));
-        if (command == "PEXPIRETIME") return Action::Send(redis::testing::Integer(-1));
+        if (command == "MEMORY") return Action::Send(redis_test::Integer(100));
+        if (command == "PEXPIRETIME") return Action::Send(redis_test::Integer(-1));
         return std::nullopt;
     });
 }
@@ -67,7 +67,7 @@ TEST_F(PanelDisposal, EndsEveryWaitOfTheClientAtOnce) {
         return std::nullopt;
     });
     ScriptedServer refusing;  // every attempt fails at once, and a pause follows
-    refusing.Greet(Action::Drop(redis::testing::ErrorText("ERR max number of clients reached")));
+    refusing.Greet(Action::Drop(redis_test::ErrorText("ERR max number of clients reached")));
     ScriptedServer quitUnanswered = ListingServerHolding("QUIT");
     ScriptedServer sizeUnanswered = ListingServerHolding("MEMORY");
 

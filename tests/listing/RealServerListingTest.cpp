@@ -13,7 +13,7 @@
 #include "listing/ListingWorld.h"
 #include "settings/BackEnds.h"
 #include "support/redis/RedisProcess.h"
-#include "toolkit/Task.h"
+#include "toolkit/FireAndForget.h"
 
 namespace listing_test {
 namespace {
@@ -42,7 +42,7 @@ protected:
         return browser::ByteSizeText(server.Command({"MEMORY", "USAGE", key}).Integer(), culture->Numbers());
     }
 
-    redis::testing::RedisProcess server;
+    redis_test::RedisProcess server;
 };
 
 TEST_F(RealServer, ListsTheKeysInTheCulturesOrderWithTheirSizesAndSelectsTheFirst) {
@@ -244,8 +244,8 @@ void RecordFailure(const std::exception_ptr& failure) noexcept {
 
 TEST_F(RealServer, AFailureOutsideTheHandlersStaysInThePanel) {
     struct Reporting {
-        toolkit::TaskFailureReporter previous = toolkit::SetTaskFailureReporter(&RecordFailure);
-        ~Reporting() { toolkit::SetTaskFailureReporter(previous); }
+        toolkit::HandlerFailureReporter previous = toolkit::SetHandlerFailureReporter(&RecordFailure);
+        ~Reporting() { toolkit::SetHandlerFailureReporter(previous); }
     } reporting;
     dialogs.onShow = [](const fakes::ShownMessage&) { throw std::runtime_error("the box cannot open"); };
     // The box of the empty address, and the box of a failed listing.

@@ -23,14 +23,14 @@ namespace {
 
 using browser::Form1;
 using redis::AsciiUpperCase;
-using redis::testing::Action;
-using redis::testing::ArrayOf;
-using redis::testing::Bulk;
-using redis::testing::ErrorText;
-using redis::testing::Integer;
-using redis::testing::Request;
-using redis::testing::Script;
-using redis::testing::ScriptedServer;
+using redis_test::Action;
+using redis_test::ArrayOf;
+using redis_test::Bulk;
+using redis_test::ErrorText;
+using redis_test::Integer;
+using redis_test::Request;
+using redis_test::Script;
+using redis_test::ScriptedServer;
 
 const std::u16string kConnectionLeadIn = u"Error in server connection, check the exception message:\n ";
 
@@ -114,7 +114,7 @@ TEST_F(Scripted, SizesInBytesKilobytesAndMegabytesAndOtherRepliesAsTheirText) {
     ScriptedServer server(KeysServer(keys, [](const Request& r) -> std::optional<Action> {
         if (AsciiUpperCase(r[0]) != "MEMORY") return std::nullopt;
         const std::string& key = r.at(2);
-        if (key == "nil") return Action::Send(redis::testing::nilBulk);
+        if (key == "nil") return Action::Send(redis_test::nilBulk);
         if (key == "text") return Action::Send(Bulk("n/a"));
         if (key == "big") return Action::Send("(123456789012345678901234567890\r\n");
         return Action::Send(Integer(std::stoll(key)));
@@ -386,7 +386,7 @@ TEST_F(Scripted, APageElementThatIsNotABulkStringIsAProtocolFailure) {
         {"integer", Integer(5), u"Integer: 5"},
         {"error", ErrorText("ERR not a key"), u"Error: ERR not a key"},
         {"nested array", ArrayOf({Bulk("a")}), u"Array: 1 element"},
-        {"nil", redis::testing::nilBulk, u"Nil"},
+        {"nil", redis_test::nilBulk, u"Nil"},
         {"simple string", "+k\r\n", u"SimpleString: k"},
     };
     for (const Case& c : cases) {

@@ -13,9 +13,9 @@
 namespace loading_test {
 namespace {
 
-using redis::testing::Action;
-using redis::testing::Request;
-using redis::testing::ScriptedServer;
+using redis_test::Action;
+using redis_test::Request;
+using redis_test::ScriptedServer;
 
 class LoadFromScript : public LoadingWorld {
 protected:
@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(LoadFromScript, WithoutASelectedCellItAsksForAKeyAndDoesNothingElse) {
-    Serve([](const Request&) { return Action::Send(redis::testing::Bulk("v")); });
+    Serve([](const Request&) { return Action::Send(redis_test::Bulk("v")); });
     editor.ClearSent();
     PressAndWait();  // an empty table
     AddKeyRow("k");
@@ -48,7 +48,7 @@ TEST_F(LoadFromScript, WithoutASelectedCellItAsksForAKeyAndDoesNothingElse) {
 }
 
 TEST_F(LoadFromScript, GetCarriesTheNamesOwnBytesAndTheSessionClosesAfterTheDocument) {
-    Serve([](const Request&) { return Action::Send(redis::testing::Bulk("v")); });
+    Serve([](const Request&) { return Action::Send(redis_test::Bulk("v")); });
     std::size_t quitsAtInsertion = 99;
     documents.onInsert = [&](const Document&) { quitsAtInsertion = Quits(); };
     AddKeyRow(std::string("\xFF\0k", 3));
@@ -97,17 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FailureCase{"NoReplyInTimeGivesTheTimeoutText", ",asyncTimeout=300", Action::Stall(),
                                 u"Redis connection timeout, check the server address and/or if the server is online."},
                     FailureCase{"AnErrorReplyIsShownAsItCame", "",
-                                Action::Send(redis::testing::ErrorText("ERR no such luck")),
+                                Action::Send(redis_test::ErrorText("ERR no such luck")),
                                 u"ServerReplyError: ERR no such luck"},
                     FailureCase{"AConnectionLostWhileWaitingIsAConnectionFailureAlone", "", Action::Drop(),
                                 u"ServerConnectionError: "},
-                    FailureCase{"AReplyOfTheWrongTypeIsAConnectionFailure", "",
-                                Action::Send(redis::testing::Integer(7)),
+                    FailureCase{"AReplyOfTheWrongTypeIsAConnectionFailure", "", Action::Send(redis_test::Integer(7)),
                                 u"ServerConnectionError: Unexpected response to GET k"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoadFromScript, ARowWithoutAKeyFailsAfterTheSessionOpensAndSendsNothingForIt) {
-    Serve([](const Request&) { return Action::Send(redis::testing::Bulk("v")); });
+    Serve([](const Request&) { return Action::Send(redis_test::Bulk("v")); });
     // A key without any name, and an Obj cell that holds no key at all.
     AddKeyRow(std::nullopt);
     Table().AddRow({u"odd", {}, u"1.00 B", u"not a key"});
@@ -125,7 +124,7 @@ TEST_F(LoadFromScript, ARowWithoutAKeyFailsAfterTheSessionOpensAndSendsNothingFo
 }
 
 TEST_F(LoadFromScript, AMessageBoxThatFailsDoesNotReachTheEditor) {
-    Serve([](const Request&) { return Action::Send(redis::testing::ErrorText("ERR boom")); });
+    Serve([](const Request&) { return Action::Send(redis_test::ErrorText("ERR boom")); });
     dialogs.onShow = [](const fakes::ShownMessage&) { throw std::runtime_error("the box could not open"); };
     EXPECT_NO_THROW(PressAndWait());  // before the first wait: no key selected
     AddKeyRow("k");
@@ -143,7 +142,7 @@ TEST_F(LoadFromScript, APressThatOutlivesThePanelClosesItsSessionAndTouchesNeith
     Serve([&](const Request&) {
         asked = true;
         released.wait();
-        return Action::Send(redis::testing::Bulk("v"));
+        return Action::Send(redis_test::Bulk("v"));
     });
     AddKeyRow("k");
     editor.ClearSent();

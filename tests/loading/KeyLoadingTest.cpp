@@ -11,7 +11,7 @@
 namespace loading_test {
 namespace {
 
-using redis::testing::RedisProcess;
+using redis_test::RedisProcess;
 using toolkit::CellRef;
 using toolkit::Keys;
 

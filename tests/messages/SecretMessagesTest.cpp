@@ -15,10 +15,10 @@
 
 namespace {
 
-using redis::testing::Action;
-using redis::testing::ErrorText;
-using redis::testing::Request;
-using redis::testing::ScriptedServer;
+using redis_test::Action;
+using redis_test::ErrorText;
+using redis_test::Request;
+using redis_test::ScriptedServer;
 
 constexpr char kPassword[] = "s3cret-pa55";
 const std::u16string kPassword16 = base::Utf8ToUtf16(kPassword);
@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(ListingBox, TheEchoOfARefusedAuthShowsTheReasonWithoutThePassword) {
-    const redis::testing::RedisProcess server(RenamedAuth());
+    const redis_test::RedisProcess server(RenamedAuth());
     const std::u16string text = MessageOfConnect(listing_test::Loopback(server.Port()) + u",password=" + kPassword16);
     EXPECT_EQ(text.find(kPassword16), std::u16string::npos) << base::Utf16ToUtf8(text);
     EXPECT_NE(text.find(kEchoMasked), std::u16string::npos) << base::Utf16ToUtf8(text);
@@ -60,7 +60,7 @@ TEST_F(ListingBox, AnAuthRefusalQuotingThePasswordIsMasked) {
 class LoadingBox : public loading_test::LoadingWorld {};
 
 TEST_F(LoadingBox, TheEchoOfARefusedAuthShowsTheReasonWithoutThePassword) {
-    const redis::testing::RedisProcess server(RenamedAuth());
+    const redis_test::RedisProcess server(RenamedAuth());
     AddKeyRow("k");
     SetAddress(server.Address() + ",password=" + kPassword);
     PressAndWait();

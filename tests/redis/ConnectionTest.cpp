@@ -13,13 +13,13 @@ namespace redis {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Action;
-using testing::ArrayOf;
-using testing::Bulk;
-using testing::ErrorText;
-using testing::Request;
-using testing::ScriptedServer;
-using testing::SimpleText;
+using redis_test::Action;
+using redis_test::ArrayOf;
+using redis_test::Bulk;
+using redis_test::ErrorText;
+using redis_test::Request;
+using redis_test::ScriptedServer;
+using redis_test::SimpleText;
 
 ConnectionSettings SettingsFor(const ScriptedServer& server) {
     ConnectionSettings settings;
@@ -44,7 +44,7 @@ struct Outcome {
         if (future.wait_for(10s) != std::future_status::ready) return "(no outcome)";
         auto [failure, reply] = future.get();
         if (!failure) return reply.Describe();
-        return testing::FailureOf([&] { std::rethrow_exception(failure); });
+        return redis_test::FailureOf([&] { std::rethrow_exception(failure); });
     }
 };
 
@@ -236,7 +236,7 @@ TEST(ConnectionRequests, RepliesSplitByteByByteOrCoalescedReachTheirRequests) {
         if (AsciiUpperCase(r[0]) != "GET") return std::nullopt;
         const int n = std::stoi(r[1]);
         if (n % 3 == 0) return Action::Hold(Bulk("v" + r[1]));  // goes out with the next one
-        return Action::Split(ArrayOf({Bulk("v" + r[1]), testing::Integer(n)}), 1);
+        return Action::Split(ArrayOf({Bulk("v" + r[1]), redis_test::Integer(n)}), 1);
     });
     auto connection = Open(SettingsFor(server));
     std::vector<std::unique_ptr<Outcome>> outcomes;

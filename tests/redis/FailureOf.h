@@ -5,7 +5,7 @@
 
 #include "base/Failure.h"
 
-namespace redis::testing {
+namespace redis_test {
 
 // What the call threw, as "Kind: message"; "(none)" when it did not throw.
 template <class Call>
@@ -18,4 +18,4 @@ std::string FailureOf(Call&& call) {
     }
 }
 
-}  // namespace redis::testing
+}  // namespace redis_test

@@ -13,14 +13,14 @@
 namespace redis {
 namespace {
 
-using testing::Action;
-using testing::ArrayOf;
-using testing::Bulk;
-using testing::FailureOf;
-using testing::OpenSession;
-using testing::RedisProcess;
-using testing::Request;
-using testing::ScriptedServer;
+using redis_test::Action;
+using redis_test::ArrayOf;
+using redis_test::Bulk;
+using redis_test::FailureOf;
+using redis_test::OpenSession;
+using redis_test::RedisProcess;
+using redis_test::Request;
+using redis_test::ScriptedServer;
 
 const std::string kPassword = "primary-pw";
 
@@ -30,11 +30,11 @@ const std::string kNoConnection =
 
 std::string Loopback(int port) { return "127.0.0.1:" + std::to_string(port); }
 
-class SentinelSession : public testing::SessionTest {
+class SentinelSession : public redis_test::SessionTest {
 protected:
     static void SetUpTestSuite() {
         primary_ = new RedisProcess({"--requirepass", kPassword});
-        sentinel_ = new RedisProcess(testing::SentinelOf{primary_->Port(), "mymaster", kPassword});
+        sentinel_ = new RedisProcess(redis_test::SentinelOf{primary_->Port(), "mymaster", kPassword});
     }
     static void TearDownTestSuite() {
         delete sentinel_;
@@ -58,7 +58,8 @@ TEST_F(SentinelSession, TheSessionsServerIsThePrimaryTheSentinelsName) {
     const std::vector<std::string> texts = {
         Loopback(relay.Port()) + ",serviceName=mymaster,password=" + kPassword,
         // The sentinels are asked in turn: one that cannot be reached is passed over.
-        Loopback(testing::ClosedPort()) + "," + Loopback(relay.Port()) + ",serviceName=mymaster,password=" + kPassword,
+        Loopback(redis_test::ClosedPort()) + "," + Loopback(relay.Port()) +
+            ",serviceName=mymaster,password=" + kPassword,
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
@@ -82,14 +83,14 @@ TEST_F(SentinelSession, TheSessionsServerIsThePrimaryTheSentinelsName) {
 }
 
 TEST_F(SentinelSession, ASentinelThatDemandsAPasswordIsGivenTheOne) {
-    RedisProcess guarded(testing::SentinelOf{primary_->Port(), "mymaster", kPassword, kPassword});
+    RedisProcess guarded(redis_test::SentinelOf{primary_->Port(), "mymaster", kPassword, kPassword});
     auto session = OpenSession(Loopback(guarded.Port()) + ",serviceName=mymaster,password=" + kPassword);
     EXPECT_EQ(session->DefaultDatabase().StringGetAsync("on-the-primary").Get(), "yes");
 }
 
 TEST_F(SentinelSession, WithoutAUsablePrimaryTheMessageSaysWhy) {
     const std::string sentinel = Loopback(sentinel_->Port());
-    const std::string closed = Loopback(testing::ClosedPort());
+    const std::string closed = Loopback(redis_test::ClosedPort());
     struct Case {
         std::string text;
         std::string service;

@@ -20,12 +20,12 @@ namespace redis {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Action;
-using testing::ErrorText;
-using testing::FailureOf;
-using testing::OpenSession;
-using testing::Request;
-using testing::ScriptedServer;
+using redis_test::Action;
+using redis_test::ErrorText;
+using redis_test::FailureOf;
+using redis_test::OpenSession;
+using redis_test::Request;
+using redis_test::ScriptedServer;
 
 std::string AddressOf(const ScriptedServer& server) { return "127.0.0.1:" + std::to_string(server.Port()); }
 
@@ -33,7 +33,7 @@ const std::string kNoConnection =
     "ServerConnectionError: It was not possible to connect to the redis server(s). Connecting is not possible right "
     "now; with abortConnect=false the client would go on retrying until it can connect. ";
 
-using SessionConnect = testing::SessionTest;
+using SessionConnect = redis_test::SessionTest;
 
 TEST_F(SessionConnect, ManyAttemptsRunOneAfterTheOtherWithAGrowingPause) {
     std::mutex mutex;
@@ -112,7 +112,7 @@ private:
 };
 
 TEST_F(SessionConnect, ARealServerWithNoRoomForAnotherClientSaysSo) {
-    testing::RedisProcess server({"--maxclients", "1"});
+    redis_test::RedisProcess server({"--maxclients", "1"});
     const HeldConnection held(server.Port());
     for (const std::string options : {"", ",password=pw,defaultDatabase=1"}) {
         SCOPED_TRACE(options);

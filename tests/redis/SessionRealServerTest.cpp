@@ -11,11 +11,11 @@ namespace redis {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ClosedPort;
-using testing::FailureOf;
-using testing::HasIpv6Loopback;
-using testing::OpenSession;
-using testing::RedisProcess;
+using redis_test::ClosedPort;
+using redis_test::FailureOf;
+using redis_test::HasIpv6Loopback;
+using redis_test::OpenSession;
+using redis_test::RedisProcess;
 
 // How often the server has run a command, from INFO commandstats.
 long long Calls(const RedisProcess& server, const std::string& command, const std::string& password = {}) {
@@ -27,10 +27,10 @@ long long Calls(const RedisProcess& server, const std::string& command, const st
 
 std::vector<Bytes> AllKeys(Server server, int database) {
     auto sequence = server.Keys(database, 250);
-    return testing::AllKeys(sequence);
+    return redis_test::AllKeys(sequence);
 }
 
-class RealServerSession : public testing::SessionTest {
+class RealServerSession : public redis_test::SessionTest {
 protected:
     static void SetUpTestSuite() { server_ = new RedisProcess(); }
     static void TearDownTestSuite() {
@@ -196,7 +196,7 @@ TEST_F(RealServerSession, CloseSendsQuitOnceAndReleasesTheSession) {
               "ServerConnectionError: The session is closed; GET was not sent");
 }
 
-class PasswordServerSession : public testing::SessionTest {
+class PasswordServerSession : public redis_test::SessionTest {
 protected:
     static constexpr const char* password = "s3cr3t-pw";
     static void SetUpTestSuite() {

@@ -16,20 +16,20 @@ namespace redis {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Action;
-using testing::ArrayOf;
-using testing::Bulk;
-using testing::ErrorText;
-using testing::FailureOf;
-using testing::OpenSession;
-using testing::Request;
-using testing::ScriptedServer;
+using redis_test::Action;
+using redis_test::ArrayOf;
+using redis_test::Bulk;
+using redis_test::ErrorText;
+using redis_test::FailureOf;
+using redis_test::OpenSession;
+using redis_test::Request;
+using redis_test::ScriptedServer;
 
 std::string AddressOf(const ScriptedServer& server) { return "127.0.0.1:" + std::to_string(server.Port()); }
 
 std::vector<Bytes> AllKeys(Server server) {
     auto sequence = server.Keys(0, 250);
-    return testing::AllKeys(sequence);
+    return redis_test::AllKeys(sequence);
 }
 
 std::vector<Bytes> KeysOf(const KeyPage& page) { return std::vector<Bytes>(page.begin(), page.end()); }
@@ -41,7 +41,7 @@ std::string Page(const std::string& cursor, const std::vector<std::string>& keys
     return ArrayOf({Bulk(cursor), ArrayOf(encoded)});
 }
 
-using SessionScripted = testing::SessionTest;
+using SessionScripted = redis_test::SessionTest;
 
 TEST_F(SessionScripted, ScansPageByPageOneAheadKeepingOrderAndDuplicates) {
     const std::map<std::string, std::string> pages = {
@@ -64,7 +64,7 @@ TEST_F(SessionScripted, ScansPageByPageOneAheadKeepingOrderAndDuplicates) {
     // Taken: its successor is asked for before the keys are read on.
     ASSERT_TRUE(server.WaitForRequests("SCAN", 2));
     EXPECT_EQ(server.Requests("SCAN").size(), 2u);
-    EXPECT_EQ(testing::AllKeys(keys), (std::vector<Bytes>{"c", "d", "a"}));
+    EXPECT_EQ(redis_test::AllKeys(keys), (std::vector<Bytes>{"c", "d", "a"}));
     EXPECT_EQ(keys.NextPage().Get(), std::nullopt);
     EXPECT_EQ(server.Requests("SCAN"),
               (std::vector<Request>{
@@ -96,7 +96,8 @@ TEST_F(SessionScripted, ListsWithKeysWhereScanIsMissingOrDisabled) {
 
 TEST_F(SessionScripted, AnAwaitedRequestTimesOutAndItsLateReplyIsDropped) {
     ScriptedServer server([](const Request& r) -> std::optional<Action> {
-        if (AsciiUpperCase(r[0]) == "PEXPIRETIME") return Action::Hold(testing::Integer(5));  // late: goes out with the next
+        if (AsciiUpperCase(r[0]) == "PEXPIRETIME")
+            return Action::Hold(redis_test::Integer(5));  // late: goes out with the next
         if (AsciiUpperCase(r[0]) == "GET") return Action::Send(Bulk("value of " + r[1]));
         return std::nullopt;
     });
@@ -356,7 +357,7 @@ struct FireAndForget {
 TEST_F(SessionScripted, AwaitsResumeThroughTheCallersExecutor) {
     ScriptedServer server([](const Request& r) -> std::optional<Action> {
         if (AsciiUpperCase(r[0]) == "GET") return Action::Send(Bulk("awaited"));
-        if (AsciiUpperCase(r[0]) == "PEXPIRETIME") return Action::Send(testing::Integer(-1));
+        if (AsciiUpperCase(r[0]) == "PEXPIRETIME") return Action::Send(redis_test::Integer(-1));
         return std::nullopt;
     });
     PumpedQueue ui;

@@ -13,24 +13,24 @@
 #include "redis/FailureOf.h"
 #include "redis/ServerSession.h"
 
-namespace redis::testing {
+namespace redis_test {
 
-class SessionTest : public ::testing::Test {
+class SessionTest : public testing::Test {
 protected:
     posix::SocketTransportFactory transports_;
-    platform::ScopedService<TransportFactory> installed_{transports_};
+    platform::ScopedService<redis::TransportFactory> installed_{transports_};
 };
 
-inline std::shared_ptr<ServerSession> OpenSession(std::string_view text) {
-    return OpenServerSession(text, InlineExecutor()).Get();
+inline std::shared_ptr<redis::ServerSession> OpenSession(std::string_view text) {
+    return redis::OpenServerSession(text, redis::InlineExecutor()).Get();
 }
 
 // Every key of the sequence, each page waited for on the test's thread.
-inline std::vector<Bytes> AllKeys(KeySequence& sequence) {
-    std::vector<Bytes> keys;
+inline std::vector<redis::Bytes> AllKeys(redis::KeySequence& sequence) {
+    std::vector<redis::Bytes> keys;
     while (const auto page = sequence.NextPage().Get())
         for (const std::string_view key : *page) keys.emplace_back(key);
     return keys;
 }
 
-}  // namespace redis::testing
+}  // namespace redis_test

@@ -15,7 +15,7 @@ namespace redis {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::HasIpv6Loopback;
+using redis_test::HasIpv6Loopback;
 
 Clock::time_point In(std::chrono::milliseconds delay) { return Clock::now() + delay; }
 
@@ -29,14 +29,14 @@ std::string ReadLine(Transport& transport) {
     return line;
 }
 
-class SocketTransportTest : public ::testing::Test {
+class SocketTransportTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { server_ = new testing::RedisProcess(); }
+    static void SetUpTestSuite() { server_ = new redis_test::RedisProcess(); }
     static void TearDownTestSuite() { delete server_; }
-    static testing::RedisProcess* server_;
+    static redis_test::RedisProcess* server_;
     posix::SocketTransportFactory factory_;
 };
-testing::RedisProcess* SocketTransportTest::server_ = nullptr;
+redis_test::RedisProcess* SocketTransportTest::server_ = nullptr;
 
 TEST_F(SocketTransportTest, ReachesTheServerByEveryKindOfEndpoint) {
     std::vector<Endpoint> endpoints = {
@@ -56,7 +56,7 @@ TEST_F(SocketTransportTest, ReachesTheServerByEveryKindOfEndpoint) {
 }
 
 TEST_F(SocketTransportTest, FailuresSayWhatWentWrong) {
-    const int closedPort = testing::ClosedPort();  // nothing listens: refused at once
+    const int closedPort = redis_test::ClosedPort();  // nothing listens: refused at once
     const std::vector<std::pair<Endpoint, std::string>> cases = {
         {{EndpointKind::IPv4, "127.0.0.1", closedPort}, "refused"},
         {{EndpointKind::Name, "no-such-host.invalid", 6379}, "cannot resolve the host name"},

@@ -4,20 +4,9 @@
 #include "redis/IpAddress.h"
 #include "redis/LetterCase.h"
 #include "redis/RedisCommands.h"
-#include "redis/WhiteSpace.h"
 
 namespace redis {
 namespace {
-
-TEST(StripWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
-    EXPECT_EQ(StripWhiteSpace(" \t\r\n x y \v\f"), "x y");
-    EXPECT_EQ(StripWhiteSpace("\xC2\xA0\xE2\x80\x8A\xE3\x80\x80" "a\xE2\x80\xA9\xC2\x85"), "a");
-    EXPECT_EQ(StripWhiteSpace("\xE2\x80\x8B" "a"), "\xE2\x80\x8B" "a");  // zero width space is no white space
-    EXPECT_EQ(StripWhiteSpace("\xE2\x80\xA0"), "\xE2\x80\xA0");            // ends in A0 but is a dagger
-    EXPECT_EQ(StripWhiteSpace("\xE2\xC2\xA0"), "\xE2");                     // broken lead, then a no-break space
-    EXPECT_EQ(StripWhiteSpace("   "), "");
-    EXPECT_EQ(StripWhiteSpace(""), "");
-}
 
 struct IntegerCase {
     std::string text;

@@ -23,9 +23,9 @@
 namespace redis {
 namespace {
 
-using testing::FailureOf;
-using testing::OpenSession;
-using testing::RedisProcess;
+using redis_test::FailureOf;
+using redis_test::OpenSession;
+using redis_test::RedisProcess;
 
 const std::string kPassword = "tls-s3cret";
 
@@ -33,7 +33,7 @@ const std::string kAuthenticationFailure =
     "ServerConnectionError: It was not possible to connect to the redis server(s). There was an authentication "
     "failure; check that passwords (or client certificates) are configured correctly: ";
 
-class TlsSession : public testing::SessionTest {
+class TlsSession : public redis_test::SessionTest {
 protected:
     static void SetUpTestSuite() {
         pki_ = new net_test::TestPki();
@@ -167,14 +167,14 @@ TEST_F(TlsSession, APlainServerIsNotTakenForATlsOne) {
     EXPECT_EQ(relay.FromClients().find(kPassword), std::string::npos);
 
     // One that answers in plain text, and one that closes without a word.
-    testing::ScriptedServer answering;
-    answering.Greet(testing::Action::Send(testing::ErrorText("ERR unknown command")));
+    redis_test::ScriptedServer answering;
+    answering.Greet(redis_test::Action::Send(redis_test::ErrorText("ERR unknown command")));
     const std::string answeringAddress = "127.0.0.1:" + std::to_string(answering.Port());
     EXPECT_EQ(FailureOf([&] { OpenSession(answeringAddress + ",ssl=true"); }),
               kAuthenticationFailure + "(TlsError) " + answeringAddress +
                   ": the server did not answer in TLS: is ssl=true right for this port?");
 
-    testing::ScriptedServer silent;
+    redis_test::ScriptedServer silent;
     const std::string silentAddress = "127.0.0.1:" + std::to_string(silent.Port());
     EXPECT_EQ(FailureOf([&] { OpenSession(silentAddress + ",ssl=true"); }),
               kAuthenticationFailure + "(TlsError) " + silentAddress +

@@ -10,15 +10,15 @@
 namespace redis {
 namespace {
 
-using testing::FailureOf;
-using testing::OpenSession;
-using testing::RedisProcess;
+using redis_test::FailureOf;
+using redis_test::OpenSession;
+using redis_test::RedisProcess;
 
 const std::string kNoConnection =
     "ServerConnectionError: It was not possible to connect to the redis server(s). Connecting is not possible right "
     "now; with abortConnect=false the client would go on retrying until it can connect. ";
 
-class TunnelSession : public testing::SessionTest {
+class TunnelSession : public redis_test::SessionTest {
 protected:
     static void SetUpTestSuite() { server_ = new RedisProcess(); }
     static void TearDownTestSuite() { delete server_; }
@@ -36,7 +36,7 @@ TEST_F(TunnelSession, AsksTheProxyForATunnelToTheServer) {
     };
     std::vector<Case> cases = {{"127.0.0.1:" + Port(), "127.0.0.1:" + Port()},
                                {"localhost:" + Port(), "localhost:" + Port()}};
-    if (testing::HasIpv6Loopback()) cases.push_back({"[::1]:" + Port(), "[::1]:" + Port()});
+    if (redis_test::HasIpv6Loopback()) cases.push_back({"[::1]:" + Port(), "[::1]:" + Port()});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.endpoint);
         net_test::ConnectProxy proxy;
@@ -106,7 +106,7 @@ TEST_F(TunnelSession, AProxyThatRefusesGivesTheConnectMessageWithItsStatusLine) 
 TEST_F(TunnelSession, WhatTheProxyCannotReachOrIsNotThere) {
     net_test::ConnectProxy proxy;
     const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());
-    const std::string nowhere = "127.0.0.1:" + std::to_string(testing::ClosedPort());
+    const std::string nowhere = "127.0.0.1:" + std::to_string(redis_test::ClosedPort());
     EXPECT_EQ(
         FailureOf([&] { OpenSession(nowhere + ",connectRetry=1,tunnel=http://" + proxyAddress); }),
         kNoConnection + nowhere + ": the HTTP proxy " + proxyAddress + " refused the tunnel: HTTP/1.1 502 Bad Gateway");

@@ -8,7 +8,6 @@
 #include "base/Utf.h"
 #include "redis/LetterCase.h"
 #include "base/WhiteSpace.h"
-#include "redis/WhiteSpace.h"
 
 namespace redis {
 namespace {
@@ -19,12 +18,12 @@ TEST(UnicodeTables, WhiteSpaceIsTheWhiteSpaceProperty) {
     }
 }
 
-TEST(UnicodeTables, StripFindsEveryWhiteSpaceCharacterInUtf8) {
+TEST(UnicodeTables, TrimFindsEveryWhiteSpaceCharacterInUtf8) {
     for (UChar32 c = 0; c <= 0xFFFF; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;
         const std::string encoded = base::Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(c)));
         const std::string text = encoded + "x" + encoded;
-        ASSERT_EQ(StripWhiteSpace(text), u_isUWhiteSpace(c) ? "x" : text) << std::hex << c;
+        ASSERT_EQ(base::TrimWhiteSpace(text), u_isUWhiteSpace(c) ? "x" : text) << std::hex << c;
     }
 }
 

@@ -15,14 +15,14 @@
 namespace redis {
 namespace {
 
-using testing::FailureOf;
+using redis_test::FailureOf;
 
 std::string Address() {
     const char* port = std::getenv("CORVANE_REDIS_PORT");
     return port == nullptr ? std::string() : "127.0.0.1:" + std::string(port);
 }
 
-class WinsockSession : public ::testing::Test {
+class WinsockSession : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(Address().empty()) << "CORVANE_REDIS_PORT is not set: run the test through with-redis";

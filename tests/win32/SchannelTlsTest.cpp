@@ -23,10 +23,10 @@
 namespace redis {
 namespace {
 
-using testing::FailureOf;
-using ::testing::HasSubstr;
-using ::testing::Not;
-using ::testing::StartsWith;
+using redis_test::FailureOf;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -128,7 +128,7 @@ void ExpectEncrypted(const std::string& written, const std::vector<std::string>&
     for (const auto& secret : secrets) EXPECT_THAT(written, Not(HasSubstr(secret)));
 }
 
-class SchannelSession : public ::testing::Test {
+class SchannelSession : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(Port("CORVANE_TLS_PORT").empty())

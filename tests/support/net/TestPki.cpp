@@ -32,7 +32,7 @@ TestPki::~TestPki() {
     std::filesystem::remove_all(folder_, ignored);
 }
 
-redis::testing::TlsFiles TestPki::ServerFiles(const std::string& name) const {
+redis_test::TlsFiles TestPki::ServerFiles(const std::string& name) const {
     return {Pem(name), ServerKey(), Pem("ca")};
 }
 

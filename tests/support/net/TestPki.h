@@ -21,7 +21,7 @@ public:
     // The one key of every server certificate.
     std::string ServerKey() const { return folder_ + "/server.key"; }
     // A server's files for RedisProcess: certificate NAME, issued by the test authority.
-    redis::testing::TlsFiles ServerFiles(const std::string& name = "server") const;
+    redis_test::TlsFiles ServerFiles(const std::string& name = "server") const;
 
     // From now on the process trusts exactly the certificates (and revocation
     // lists) of this PEM file: SSL_CERT_FILE names it, SSL_CERT_DIR an empty folder.

@@ -5,7 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace redis::testing {
+namespace redis_test {
 
 bool HasIpv6Loopback() {
     const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
@@ -30,4 +30,4 @@ int ClosedPort() {
     return ntohs(address.sin_port);
 }
 
-}  // namespace redis::testing
+}  // namespace redis_test

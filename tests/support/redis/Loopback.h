@@ -2,11 +2,11 @@
 // a port where nothing listens.
 #pragma once
 
-namespace redis::testing {
+namespace redis_test {
 
 bool HasIpv6Loopback();
 
 // A port just released by the system: nothing listens there for a while.
 int ClosedPort();
 
-}  // namespace redis::testing
+}  // namespace redis_test

@@ -21,7 +21,11 @@
 #include "redis/RespReader.h"
 #include "redis/RespWriter.h"
 
-namespace redis::testing {
+namespace redis_test {
+
+using redis::AppendRequest;
+using redis::Reply;
+using redis::RespReader;
 
 namespace {
 
@@ -205,4 +209,4 @@ Reply RedisProcess::Command(const std::vector<std::string>& request, const std::
     return Pipeline({request}, password).front();
 }
 
-}  // namespace redis::testing
+}  // namespace redis_test

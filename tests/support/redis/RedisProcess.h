@@ -12,7 +12,7 @@
 
 #include "redis/Reply.h"
 
-namespace redis::testing {
+namespace redis_test {
 
 // The files of a TLS server (tests/support/tls/make-test-pki makes them).
 struct TlsFiles {
@@ -46,9 +46,9 @@ public:
 
     // Sends the requests in one go on a fresh connection (after AUTH with
     // password when given) and returns their replies in order.
-    std::vector<Reply> Pipeline(const std::vector<std::vector<std::string>>& requests,
-                                const std::string& password = {}) const;
-    Reply Command(const std::vector<std::string>& request, const std::string& password = {}) const;
+    std::vector<redis::Reply> Pipeline(const std::vector<std::vector<std::string>>& requests,
+                                       const std::string& password = {}) const;
+    redis::Reply Command(const std::vector<std::string>& request, const std::string& password = {}) const;
 
 private:
     const std::string& MakeDirectory();
@@ -63,4 +63,4 @@ private:
     pid_t pid_ = -1;
 };
 
-}  // namespace redis::testing
+}  // namespace redis_test

@@ -21,8 +21,8 @@
 
 namespace {
 
-using redis::testing::Action;
-using redis::testing::Request;
+using redis_test::Action;
+using redis_test::Request;
 
 std::vector<std::string> Keys(int count) {
     std::vector<std::string> keys;
@@ -36,16 +36,16 @@ std::vector<std::string> Keys(int count) {
 
 std::string Page(const std::string& cursor, const std::vector<std::string>& keys) {
     std::vector<std::string> encoded;
-    for (const std::string& key : keys) encoded.push_back(redis::testing::Bulk(key));
-    return redis::testing::ArrayOf({redis::testing::Bulk(cursor), redis::testing::ArrayOf(encoded)});
+    for (const std::string& key : keys) encoded.push_back(redis_test::Bulk(key));
+    return redis_test::ArrayOf({redis_test::Bulk(cursor), redis_test::ArrayOf(encoded)});
 }
 
 // The listing's three questions: a page, a size, an expiry (none).
 std::optional<Action> Answer(const Request& r, const std::vector<std::string>& keys, const std::string& cursor) {
     const std::string command = redis::AsciiUpperCase(r[0]);
     if (command == "SCAN") return Action::Send(Page(cursor, keys));
-    if (command == "MEMORY") return Action::Send(redis::testing::Integer(100));
-    if (command == "PEXPIRETIME") return Action::Send(redis::testing::Integer(-1));
+    if (command == "MEMORY") return Action::Send(redis_test::Integer(100));
+    if (command == "PEXPIRETIME") return Action::Send(redis_test::Integer(-1));
     return std::nullopt;
 }
 
@@ -60,19 +60,19 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string mode = argv[1];
     if (mode == "silent" && argc == 2) {
-        const redis::testing::SilentPort unreachable(redis::testing::SilentPort::Kind::NeverAccepts);
-        const redis::testing::SilentPort mute(redis::testing::SilentPort::Kind::SaysNothing);
+        const redis_test::SilentPort unreachable(redis_test::SilentPort::Kind::NeverAccepts);
+        const redis_test::SilentPort mute(redis_test::SilentPort::Kind::SaysNothing);
         std::printf("unreachable %d\nport %d\n", unreachable.Port(), mute.Port());
         std::fflush(stdout);
         for (;;) ::pause();
     }
-    redis::testing::Script script;
+    redis_test::Script script;
     if (mode == "slow" && argc == 4) {
         const auto keys = Keys(std::atoi(argv[2]));
         const std::chrono::milliseconds delay(std::atoi(argv[3]));
         script = [keys, delay](const Request& r) -> std::optional<Action> {
             std::optional<Action> action = Answer(r, keys, "0");
-            if (!action) action = redis::testing::ScriptedServer::StandardAnswer(r);
+            if (!action) action = redis_test::ScriptedServer::StandardAnswer(r);
             action->delay = delay;
             return action;
         };
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     } else {
         return Usage();
     }
-    redis::testing::ScriptedServer server(script);
+    redis_test::ScriptedServer server(script);
     std::printf("port %d\n", server.Port());
     std::fflush(stdout);
     for (;;) ::pause();

@@ -13,7 +13,11 @@
 #include "redis/LetterCase.h"
 #include "redis/RespReader.h"
 
-namespace redis::testing {
+namespace redis_test {
+
+using redis::AsciiUpperCase;
+using redis::ProtocolError;
+using redis::RespReader;
 
 namespace {
 
@@ -230,4 +234,4 @@ Action ScriptedServer::StandardAnswer(const Request& request, const std::string&
     return Action::Send(ErrorText("ERR unknown command '" + request.front() + "'"));
 }
 
-}  // namespace redis::testing
+}  // namespace redis_test

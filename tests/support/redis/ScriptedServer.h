@@ -16,7 +16,7 @@
 
 #include "redis/Endpoint.h"
 
-namespace redis::testing {
+namespace redis_test {
 
 using Request = std::vector<std::string>;  // command name first, as sent
 
@@ -103,4 +103,4 @@ std::string Integer(long long value);
 std::string ArrayOf(const std::vector<std::string>& encodedElements);
 inline const std::string nilBulk = "$-1\r\n";
 
-}  // namespace redis::testing
+}  // namespace redis_test

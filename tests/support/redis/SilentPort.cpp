@@ -15,7 +15,7 @@
 #include <string>
 #include <system_error>
 
-namespace redis::testing {
+namespace redis_test {
 
 namespace {
 
@@ -134,4 +134,4 @@ int SilentPort::ConnectionsAccepted() const {
     return accepted_;
 }
 
-}  // namespace redis::testing
+}  // namespace redis_test

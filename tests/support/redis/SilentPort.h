@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace redis::testing {
+namespace redis_test {
 
 class SilentPort {
 public:
@@ -53,4 +53,4 @@ private:
     std::thread server_;
 };
 
-}  // namespace redis::testing
+}  // namespace redis_test

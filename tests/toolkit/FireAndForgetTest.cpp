@@ -1,5 +1,3 @@
-#include "toolkit/Task.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +9,7 @@
 #include "fakes/RecordingDialogs.h"
 #include "redis/Async.h"
 #include "toolkit/Dispatcher.h"
+#include "toolkit/FireAndForget.h"
 #include "toolkit/headless/HeadlessDispatcher.h"
 
 namespace {
@@ -19,7 +18,7 @@ using namespace std::chrono_literals;
 
 CORVANE_FAILURE_KIND(ProbeError, base::Failure);
 
-class TaskTest : public testing::Test {
+class FireAndForgetTest : public testing::Test {
 protected:
     toolkit::headless::HeadlessDispatcher dispatcher;
     platform::ScopedService<toolkit::Dispatcher> installed{dispatcher};
@@ -28,14 +27,15 @@ protected:
     std::vector<std::string> steps;
 };
 
-toolkit::Task AwaitOnce(redis::Async<int> pending, std::vector<std::string>& steps, std::thread::id& resumedOn) {
+toolkit::FireAndForget AwaitOnce(redis::Async<int> pending, std::vector<std::string>& steps,
+                                 std::thread::id& resumedOn) {
     steps.push_back("started");
     const int value = co_await pending;
     resumedOn = std::this_thread::get_id();
     steps.push_back("got " + std::to_string(value));
 }
 
-TEST_F(TaskTest, ResumesOnTheThreadThatPumpsTheDispatcher) {
+TEST_F(FireAndForgetTest, ResumesOnTheThreadThatPumpsTheDispatcher) {
     redis::AsyncSource<int> source(toolkit::UiExecutor());
     std::thread::id resumedOn;
     AwaitOnce(redis::Async<int>(source), steps, resumedOn);
@@ -49,7 +49,7 @@ TEST_F(TaskTest, ResumesOnTheThreadThatPumpsTheDispatcher) {
     EXPECT_EQ(resumedOn, std::this_thread::get_id());
 }
 
-TEST_F(TaskTest, AnOperationAlreadyCompleteDoesNotSuspend) {
+TEST_F(FireAndForgetTest, AnOperationAlreadyCompleteDoesNotSuspend) {
     redis::AsyncSource<int> source(toolkit::UiExecutor());
     source.SetValue(7);
     std::thread::id resumedOn;
@@ -58,7 +58,7 @@ TEST_F(TaskTest, AnOperationAlreadyCompleteDoesNotSuspend) {
     EXPECT_EQ(dispatcher.Pending(), 0u);
 }
 
-toolkit::Task FailAfter(redis::Async<int> pending) {
+toolkit::FireAndForget FailAfter(redis::Async<int> pending) {
     co_await pending;
     throw ProbeError("the server went away");
 }
@@ -66,9 +66,9 @@ toolkit::Task FailAfter(redis::Async<int> pending) {
 std::vector<std::string> reported;
 void RecordFailure(const std::exception_ptr& failure) noexcept { reported.push_back(base::FullText(failure)); }
 
-TEST_F(TaskTest, AFailureAtTheEndOfATaskIsReportedAndGoesNoFurther) {
+TEST_F(FireAndForgetTest, AFailureAtTheEndOfAHandlerIsReportedAndGoesNoFurther) {
     reported.clear();
-    const toolkit::TaskFailureReporter previous = toolkit::SetTaskFailureReporter(&RecordFailure);
+    const toolkit::HandlerFailureReporter previous = toolkit::SetHandlerFailureReporter(&RecordFailure);
     redis::AsyncSource<int> source(toolkit::UiExecutor());
     FailAfter(redis::Async<int>(source));
     source.SetError(std::make_exception_ptr(ProbeError("not this one")));  // the awaited failure escapes too
@@ -80,10 +80,10 @@ TEST_F(TaskTest, AFailureAtTheEndOfATaskIsReportedAndGoesNoFurther) {
     second.SetValue(1);
     EXPECT_NO_THROW(dispatcher.RunPending());
     EXPECT_EQ(reported.back(), "ProbeError: the server went away");
-    toolkit::SetTaskFailureReporter(previous);
+    toolkit::SetHandlerFailureReporter(previous);
 }
 
-TEST_F(TaskTest, WithoutAReporterTheFailureIsShownInAnErrorBox) {
+TEST_F(FireAndForgetTest, WithoutAReporterTheFailureIsShownInAnErrorBox) {
     redis::AsyncSource<int> source(redis::InlineExecutor());
     FailAfter(redis::Async<int>(source));
     source.SetValue(1);
@@ -93,7 +93,7 @@ TEST_F(TaskTest, WithoutAReporterTheFailureIsShownInAnErrorBox) {
     EXPECT_EQ(dialogs.shown[0].icon, platform::MessageIcon::Error);
 }
 
-TEST_F(TaskTest, PostedWorkRunsInOrderOnlyWhenPumped) {
+TEST_F(FireAndForgetTest, PostedWorkRunsInOrderOnlyWhenPumped) {
     toolkit::UiExecutor()([&] { steps.push_back("first"); });
     toolkit::UiDispatcher().Post([&] {
         steps.push_back("second");

@@ -1,4 +1,4 @@
-#include "toolkit/Task.h"
+#include "toolkit/FireAndForget.h"
 
 #include <atomic>
 
@@ -26,14 +26,14 @@ void ShowFailure(const std::exception_ptr& failure) noexcept {
     }
 }
 
-std::atomic<TaskFailureReporter> reporter{&ShowFailure};
+std::atomic<HandlerFailureReporter> reporter{&ShowFailure};
 
 }  // namespace
 
-TaskFailureReporter SetTaskFailureReporter(TaskFailureReporter replacement) noexcept {
+HandlerFailureReporter SetHandlerFailureReporter(HandlerFailureReporter replacement) noexcept {
     return reporter.exchange(replacement != nullptr ? replacement : &ShowFailure);
 }
 
-void Task::promise_type::unhandled_exception() noexcept { reporter.load()(std::current_exception()); }
+void FireAndForget::promise_type::unhandled_exception() noexcept { reporter.load()(std::current_exception()); }
 
 }  // namespace toolkit

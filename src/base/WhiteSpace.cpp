@@ -1,24 +1,22 @@
-#include "redis/WhiteSpace.h"
+#include "base/WhiteSpace.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
 #include "base/Utf.h"
-#include "base/WhiteSpace.h"
 
-namespace redis {
+namespace base {
 namespace {
 
 // Every white space character is a complete, well-formed sequence whose first
 // byte is never a continuation byte, so matching its encoding at either end of
 // the bytes finds exactly the characters that decoding would find there.
-const std::array<std::string, base::kWhiteSpaceCharacters.size()>& Encodings() {
+const std::array<std::string, kWhiteSpaceCharacters.size()>& Encodings() {
     static const auto encodings = [] {
-        std::array<std::string, base::kWhiteSpaceCharacters.size()> all;
-        std::ranges::transform(base::kWhiteSpaceCharacters, all.begin(), [](char16_t c) {
-            return base::Utf16ToUtf8(std::u16string(1, c));
-        });
+        std::array<std::string, kWhiteSpaceCharacters.size()> all;
+        std::ranges::transform(kWhiteSpaceCharacters, all.begin(),
+                               [](char16_t c) { return Utf16ToUtf8(std::u16string(1, c)); });
         return all;
     }();
     return encodings;
@@ -26,10 +24,10 @@ const std::array<std::string, base::kWhiteSpaceCharacters.size()>& Encodings() {
 
 }  // namespace
 
-std::string_view StripWhiteSpace(std::string_view utf8) {
+std::string_view TrimWhiteSpace(std::string_view utf8) {
     // An ASCII byte is a character by itself; only other bytes need the encodings.
     const auto matchAt = [](std::string_view text, unsigned char edge, bool front) -> std::size_t {
-        if (edge < 0x80) return base::IsWhiteSpace(edge) ? 1 : 0;
+        if (edge < 0x80) return IsWhiteSpace(edge) ? 1 : 0;
         for (const auto& e : Encodings()) {
             if (front ? text.starts_with(e) : text.ends_with(e)) return e.size();
         }
@@ -48,4 +46,4 @@ std::string_view StripWhiteSpace(std::string_view utf8) {
     return utf8;
 }
 
-}  // namespace redis
+}  // namespace base
