@@ -128,9 +128,18 @@ void Script::SendKeys(const std::wstring& chordText) {
     if (chord.shift) press(VK_SHIFT, true);
     if (chord.alt) press(VK_MENU, true);
     if (chord.ctrl) press(VK_CONTROL, true);
+    SendInputAndWait(inputs);
+}
+
+void Script::SendInputAndWait(std::vector<INPUT>& inputs) {
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    // Input is read after posted messages, so give it a moment before syncing.
-    Sleep(100);
+    // Input is read after posted messages, and a loaded machine may take a while to
+    // deliver it all: wait until the UI thread's queue holds none, then sync.
+    const ULONGLONG deadline = GetTickCount64() + 10000;
+    do {
+        Sleep(20);
+    } while (!OnUi([] { return HIWORD(GetQueueStatus(QS_INPUT)) != 0 ? L"pending" : L""; }).empty() &&
+             GetTickCount64() < deadline);
     Sync();
 }
 

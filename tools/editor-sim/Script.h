@@ -37,6 +37,8 @@ public:
     // Waits until the UI thread has handled everything posted before (modal loops included).
     bool Sync(DWORD timeoutMs = 10000);
     void SendKeys(const std::wstring& chord);
+    // Sends keyboard input and returns once the UI thread has taken all of it from its queue.
+    void SendInputAndWait(std::vector<INPUT>& inputs);
     void Fail(const std::wstring& why) { failure_ = why; }
 
 private:

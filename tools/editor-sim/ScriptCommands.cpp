@@ -113,9 +113,7 @@ void RegisterCoreCommands(Script& script) {
                 inputs.push_back(input);
             }
         }
-        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-        Sleep(100);
-        s.Sync();
+        s.SendInputAndWait(inputs);
         return std::wstring();
     });
     script.Register(L"wait", L"<ms>: let the editor run", [](Script& s, const auto& a) {
@@ -232,28 +230,28 @@ void RegisterCoreCommands(Script& script) {
     });
     script.Register(L"screenshot", L"<file.bmp> [panel]: save the screen, or only the docked panel with its caption",
                     [](Script& s, const auto& a) {
-        if (a.empty() || (a.size() > 1 && a[1] != L"panel")) {
-            s.Fail(L"usage: screenshot <file.bmp> [panel]");
-            return std::wstring();
-        }
-        s.Sync();
-        Sleep(300);  // let every window finish painting
-        RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        if (a.size() > 1) {
-            const HWND panel = s.Editor().Docking().FirstClient();
-            // The pane that holds the docked panel, caption bar included.
-            if (panel == nullptr || !GetWindowRect(GetParent(panel), &area)) {
-                s.Fail(L"no docked panel");
-                return std::wstring();
-            }
-        }
-        std::wstring error;
-        if (!SaveScreenshot(area, a[0], error)) {
-            s.Fail(error);
-            return std::wstring();
-        }
-        return L"  saved " + a[0] + L"\n";
-    });
+                        if (a.empty() || (a.size() > 1 && a[1] != L"panel")) {
+                            s.Fail(L"usage: screenshot <file.bmp> [panel]");
+                            return std::wstring();
+                        }
+                        s.Sync();
+                        Sleep(300);  // let every window finish painting
+                        RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+                        if (a.size() > 1) {
+                            const HWND panel = s.Editor().Docking().FirstClient();
+                            // The pane that holds the docked panel, caption bar included.
+                            if (panel == nullptr || !GetWindowRect(GetParent(panel), &area)) {
+                                s.Fail(L"no docked panel");
+                                return std::wstring();
+                            }
+                        }
+                        std::wstring error;
+                        if (!SaveScreenshot(area, a[0], error)) {
+                            s.Fail(error);
+                            return std::wstring();
+                        }
+                        return L"  saved " + a[0] + L"\n";
+                    });
     script.Register(L"quit", L": close the editor (it sends the shutdown notification)", [](Script& s, const auto&) {
         PostMessageW(s.Editor().MainWindow(), WM_CLOSE, 0, 0);
         return std::wstring();
