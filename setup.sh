@@ -15,7 +15,7 @@ packages=(
     redis-server redis-tools
     libicu-dev libssl-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
-    openssl python3
+    openssl python3 clang-format-14
     # llvm-symbolizer: sanitizer and fuzzer reports name functions and lines
     llvm-14
 )

@@ -44,6 +44,8 @@ extern char** environ;
 
 namespace {
 
+void Nothing() {}
+
 using bench::BenchEditor;
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMegabyte = 1024 * 1024;
@@ -119,8 +121,7 @@ public:
         platform::Service<platform::CodePages>::Install(&codePages_);
         platform::Service<redis::TransportFactory>::Install(&transports_);
         platform::Service<redis::TlsProvider>::Install(&tls_);
-        framework::MenuTable::Instance().AddCommand(
-            u"Show dialog", [] {}, {}, false);
+        framework::MenuTable::Instance().AddCommand(u"Show dialog", Nothing, {}, false);
         panel_ = std::make_unique<browser::Form1>(0, u"Redis.dll", nullptr);
         panel_->BtnLoadKey.SetEnabled(true);
     }

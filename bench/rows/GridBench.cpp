@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
         cpu.push_back(fill.cpuUs / rows);
         loop.push_back(LoopOnlyMicroseconds(rows) / rows);
     }
-    std::printf("rows=%d wall_us_per_row=%.1f ui_cpu_us_per_row=%.1f loop_alone_us_per_turn=%.1f\n", rows,
-                Median(wall), Median(cpu), Median(loop));
+    std::printf("rows=%d wall_us_per_row=%.1f ui_cpu_us_per_row=%.1f loop_alone_us_per_turn=%.1f\n", rows, Median(wall),
+                Median(cpu), Median(loop));
     return 0;
 }

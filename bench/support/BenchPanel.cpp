@@ -15,6 +15,11 @@
 #include "toolkit/Parallel.h"
 
 namespace bench {
+namespace {
+
+void Nothing() {}
+
+}  // namespace
 
 void* CallocHeap::Allocate(std::size_t bytes) {
     void* block = std::calloc(1, bytes);
@@ -38,8 +43,7 @@ BenchPanel::BenchPanel(std::string address, std::u16string expectedBox)
     platform::Service<platform::Culture>::Install(&culture_);
     platform::Service<platform::FileSystem>::Install(&files_);
     platform::Service<redis::TransportFactory>::Install(&transports_);
-    framework::MenuTable::Instance().AddCommand(
-        u"Show dialog", [] {}, {}, false);
+    framework::MenuTable::Instance().AddCommand(u"Show dialog", Nothing, {}, false);
     // Named as the editor names it, ending with a separator, so the settings file lands inside.
     editor_.AnswerText(host::NPPM_GETPLUGINSCONFIGDIR, folder_.Text());
     panel_ = std::make_unique<browser::Form1>(0, u"Redis.dll", nullptr);

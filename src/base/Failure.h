@@ -24,12 +24,12 @@ private:
 };
 
 // Declares a failure kind: CORVANE_FAILURE_KIND(ConfigurationError, base::Failure).
-#define CORVANE_FAILURE_KIND(Name, Base)                                                         \
-    class Name : public Base {                                                                 \
-    public:                                                                                    \
-        using BaseKind = Base;                                                                 \
-        using BaseKind::BaseKind;                                                              \
-        const char* KindName() const noexcept override { return #Name; }                       \
+#define CORVANE_FAILURE_KIND(Name, Base)                                 \
+    class Name : public Base {                                           \
+    public:                                                              \
+        using BaseKind = Base;                                           \
+        using BaseKind::BaseKind;                                        \
+        const char* KindName() const noexcept override { return #Name; } \
     }
 
 // The general time-out failure: a handler that catches time-outs catches every

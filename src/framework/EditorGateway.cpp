@@ -20,8 +20,7 @@ MessageSender& CurrentSender() {
 
 MessageSender EditorGateway::Install(MessageSender sender) { return std::exchange(CurrentSender(), std::move(sender)); }
 
-host::LResult EditorGateway::Send(host::Hwnd window, std::uint32_t message, host::WParam wParam,
-                                  host::LParam lParam) {
+host::LResult EditorGateway::Send(host::Hwnd window, std::uint32_t message, host::WParam wParam, host::LParam lParam) {
     const MessageSender& sender = CurrentSender();
     if (!sender) throw std::logic_error("no editor to send messages to");
     return sender(window, message, wParam, lParam);
@@ -38,8 +37,7 @@ std::u16string EditorGateway::QueryText(std::uint32_t message) {
     platform::NativeHeap& heap = platform::Heap();
     // One unit more than asked for, so the text always ends in a zero.
     auto* buffer = static_cast<char16_t*>(heap.Allocate((units + 1) * sizeof(char16_t)));
-    const std::unique_ptr<char16_t, void (*)(char16_t*)> owner(buffer,
-                                                              [](char16_t* p) { platform::Heap().Free(p); });
+    const std::unique_ptr<char16_t, void (*)(char16_t*)> owner(buffer, [](char16_t* p) { platform::Heap().Free(p); });
     SendToEditor(message, units, reinterpret_cast<host::LParam>(buffer));
     return std::u16string(buffer);
 }

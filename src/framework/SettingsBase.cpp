@@ -13,8 +13,8 @@
 #include "base/Failure.h"
 #include "base/SecretMask.h"
 #include "base/Utf.h"
-#include "framework/TextFile.h"
 #include "base/WhiteSpace.h"
+#include "framework/TextFile.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 

@@ -21,8 +21,8 @@ using Config = ConnectionConfiguration;
 using ValueReader = void (*)(Config&, std::string_view keyword, std::string_view value);
 
 [[noreturn]] void Unrecognised(std::string_view keyword, std::string_view kind, std::string_view value) {
-    throw ConfigurationError("Keyword '" + std::string(keyword) + "' requires " + std::string(kind) +
-                             "; the value '" + std::string(value) + "' is not recognised.");
+    throw ConfigurationError("Keyword '" + std::string(keyword) + "' requires " + std::string(kind) + "; the value '" +
+                             std::string(value) + "' is not recognised.");
 }
 
 template <auto Member>
@@ -155,9 +155,12 @@ void ReadEndpoint(Config& c, std::string_view text) {
 
 std::string_view ProxyKindName(ProxyKind kind) {
     switch (kind) {
-        case ProxyKind::None: return "None";
-        case ProxyKind::Twemproxy: return "Twemproxy";
-        case ProxyKind::Envoyproxy: return "Envoyproxy";
+        case ProxyKind::None:
+            return "None";
+        case ProxyKind::Twemproxy:
+            return "Twemproxy";
+        case ProxyKind::Envoyproxy:
+            return "Envoyproxy";
     }
     return "None";
 }
@@ -174,7 +177,8 @@ ConnectionConfiguration ConnectionConfiguration::Parse(std::string_view text) {
         if (equals == 0 || equals == std::string_view::npos) {
             ReadEndpoint(c, piece);
         } else {
-            ReadOption(c, base::TrimWhiteSpace(piece.substr(0, equals)), base::TrimWhiteSpace(piece.substr(equals + 1)));
+            ReadOption(c, base::TrimWhiteSpace(piece.substr(0, equals)),
+                       base::TrimWhiteSpace(piece.substr(equals + 1)));
         }
     }
     return c;

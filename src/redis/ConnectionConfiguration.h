@@ -29,12 +29,10 @@ struct ServerVersion {
 struct ConnectionConfiguration {
     std::vector<Endpoint> endpoints;  // in the order written, no duplicates
 
-    std::optional<bool> abortConnect, allowAdmin, checkCertificateRevocation, highIntegrity, resolveDns, setlib,
-        ssl;
-    std::optional<int> asyncTimeout, syncTimeout, configCheckSeconds, connectRetry, connectTimeout,
-        defaultDatabase, keepAlive;
-    std::optional<std::string> channelPrefix, configChannel, name, password, serviceName, sslHost, tiebreaker,
-        user;
+    std::optional<bool> abortConnect, allowAdmin, checkCertificateRevocation, highIntegrity, resolveDns, setlib, ssl;
+    std::optional<int> asyncTimeout, syncTimeout, configCheckSeconds, connectRetry, connectTimeout, defaultDatabase,
+        keepAlive;
+    std::optional<std::string> channelPrefix, configChannel, name, password, serviceName, sslHost, tiebreaker, user;
     std::optional<ProxyKind> proxy;
     std::optional<Protocol> protocol;
     std::optional<ServerVersion> version;

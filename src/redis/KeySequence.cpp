@@ -19,8 +19,7 @@ ServerConnectionError Unexpected(const std::string& request, const Reply& reply)
 
 }  // namespace
 
-KeyPage::KeyPage(std::shared_ptr<const Reply> reply, ReplyElements keys)
-    : reply_(std::move(reply)), keys_(keys) {}
+KeyPage::KeyPage(std::shared_ptr<const Reply> reply, ReplyElements keys) : reply_(std::move(reply)), keys_(keys) {}
 
 KeyPage KeyPage::Checked(std::shared_ptr<const Reply> reply, ReplyView keys, const std::string& request) {
     std::size_t position = 0;
@@ -155,10 +154,10 @@ private:
     const bool scan_;
 
     std::mutex mutex_;
-    bool inFlight_ = false;                            // guarded
-    bool released_ = false;                            // guarded
-    std::optional<Outcome> arrived_;                   // a page in before it was asked for; guarded
-    std::optional<std::string> deferredCursor_;        // the page after it; guarded
+    bool inFlight_ = false;                                      // guarded
+    bool released_ = false;                                      // guarded
+    std::optional<Outcome> arrived_;                             // a page in before it was asked for; guarded
+    std::optional<std::string> deferredCursor_;                  // the page after it; guarded
     std::optional<AsyncSource<std::optional<KeyPage>>> waiter_;  // guarded
 };
 

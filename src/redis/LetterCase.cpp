@@ -27,8 +27,8 @@ std::u16string UpperCased(std::string_view utf8) {
     std::u16string text = base::Utf8ToUtf16(utf8);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
-        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                          text[i + 1] <= 0xDFFF;
+        const bool pair =
+            unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
         if (!pair) {
             text[i] = static_cast<char16_t>(SimpleUpperCase(unit));
             continue;

@@ -32,8 +32,14 @@ constexpr std::array<std::string_view, 8> kSslProtocols = {"Ssl2",  "Ssl3",  "Tl
 
 std::optional<bool> ReadBoolean(std::string_view value) {
     static constexpr std::array<std::pair<std::string_view, bool>, 8> kNames = {{
-        {"true", true}, {"false", false}, {"1", true}, {"0", false},
-        {"yes", true}, {"no", false}, {"on", true}, {"off", false},
+        {"true", true},
+        {"false", false},
+        {"1", true},
+        {"0", false},
+        {"yes", true},
+        {"no", false},
+        {"on", true},
+        {"off", false},
     }};
     return Named(value, kNames);
 }
@@ -54,7 +60,9 @@ std::optional<ServerVersion> ReadVersion(std::string_view value) {
 
 std::optional<ProxyKind> ReadProxyKind(std::string_view value) {
     static constexpr std::array<std::pair<std::string_view, ProxyKind>, 3> kNames = {{
-        {"None", ProxyKind::None}, {"Twemproxy", ProxyKind::Twemproxy}, {"Envoyproxy", ProxyKind::Envoyproxy},
+        {"None", ProxyKind::None},
+        {"Twemproxy", ProxyKind::Twemproxy},
+        {"Envoyproxy", ProxyKind::Envoyproxy},
     }};
     return Named(value, kNames);
 }
@@ -75,7 +83,10 @@ std::optional<std::vector<std::string>> ReadSslProtocols(std::string_view value)
 
 std::optional<Protocol> ReadProtocol(std::string_view value) {
     static constexpr std::array<std::pair<std::string_view, Protocol>, 4> kNames = {{
-        {"2", Protocol::Resp2}, {"3", Protocol::Resp3}, {"Resp2", Protocol::Resp2}, {"Resp3", Protocol::Resp3},
+        {"2", Protocol::Resp2},
+        {"3", Protocol::Resp3},
+        {"Resp2", Protocol::Resp2},
+        {"Resp3", Protocol::Resp3},
     }};
     return Named(value, kNames);
 }

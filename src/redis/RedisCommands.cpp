@@ -9,6 +9,7 @@ namespace {
 
 // Top-level commands of Redis up to 8.0 (sub-commands travel as arguments), in
 // byte order for the binary search.
+// clang-format off
 constexpr std::string_view kCommands[] = {
     "ACL", "APPEND", "ASKING", "AUTH", "BGREWRITEAOF", "BGSAVE", "BITCOUNT",
     "BITFIELD", "BITFIELD_RO", "BITOP", "BITPOS", "BLMOVE", "BLMPOP", "BLPOP",
@@ -48,6 +49,7 @@ constexpr std::string_view kCommands[] = {
     "ZREMRANGEBYSCORE", "ZREVRANGE", "ZREVRANGEBYLEX", "ZREVRANGEBYSCORE", "ZREVRANK", "ZSCAN", "ZSCORE",
     "ZUNION", "ZUNIONSTORE",
 };
+// clang-format on
 
 static_assert(std::ranges::is_sorted(kCommands));
 

@@ -210,8 +210,8 @@ void ReplyBuilder::AddScalar(ReplyType type, std::string_view text, std::int64_t
     const std::uint64_t offset = r.bytes_.size();
     r.bytes_.append(text);
     if (HasValue(type)) {
-        r.nodes_.push_back(Reply::Node::Make(type, offset, static_cast<std::uint64_t>(value),
-                                             static_cast<std::uint8_t>(text.size())));
+        r.nodes_.push_back(
+            Reply::Node::Make(type, offset, static_cast<std::uint64_t>(value), static_cast<std::uint8_t>(text.size())));
     } else if (type == ReplyType::Nil) {
         r.nodes_.push_back(Reply::Node());
     } else {
@@ -230,7 +230,8 @@ void ReplyBuilder::Append(std::string_view bytes, std::uint64_t stillDue) {
         // Doubling as the bytes come, but never past the string's end: a
         // claimed length reserves nothing that has not begun to arrive.
         const std::uint64_t atMost = needed + stillDue;
-        buffer.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(atMost, std::max(needed, 2 * buffer.capacity()))));
+        buffer.reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>(atMost, std::max(needed, 2 * buffer.capacity()))));
     }
     buffer.append(bytes);
     reply_.nodes_.back().value += bytes.size();
@@ -243,8 +244,8 @@ void ReplyBuilder::EndString(std::size_t skip) {
 
 std::string_view ReplyBuilder::StringSoFar() const noexcept {
     const Reply::Node& node = reply_.nodes_.back();
-    return std::string_view(reply_.bytes_).substr(static_cast<std::size_t>(node.Offset()),
-                                                  static_cast<std::size_t>(node.value));
+    return std::string_view(reply_.bytes_)
+        .substr(static_cast<std::size_t>(node.Offset()), static_cast<std::size_t>(node.value));
 }
 
 std::size_t ReplyBuilder::StartAggregate(ReplyType type, std::uint64_t count) {

@@ -28,8 +28,8 @@ CORVANE_FAILURE_KIND(ProtocolError, ServerConnectionError);
 struct RespLimits {
     std::uint64_t maxBulkLength = std::numeric_limits<std::int64_t>::max();
     std::int64_t maxElements = std::numeric_limits<std::int64_t>::max() / 2;  // per aggregate
-    std::size_t maxLineLength = 1024 * 1024;  // a simple string, error or number line
-    int maxDepth = 64;                        // nested aggregates
+    std::size_t maxLineLength = 1024 * 1024;                                  // a simple string, error or number line
+    int maxDepth = 64;                                                        // nested aggregates
 };
 
 class RespReader {
@@ -54,9 +54,9 @@ public:
 private:
     struct Frame {
         bool attribute;
-        std::size_t node;                // the aggregate's node
-        ReplyBuilder::Mark mark;         // where an attribute began
-        std::int64_t remaining;          // elements still to come (keys and values both count in a map)
+        std::size_t node;         // the aggregate's node
+        ReplyBuilder::Mark mark;  // where an attribute began
+        std::int64_t remaining;   // elements still to come (keys and values both count in a map)
     };
     struct PendingString {
         char type;

@@ -60,10 +60,9 @@ Server::Server(std::shared_ptr<SessionCore> core, std::size_t index) : core_(std
 const Endpoint& Server::EndPoint() const { return core_->Endpoints()[index_]; }
 
 Async<Reply> Server::ExecuteAsync(std::string_view command, const std::vector<Bytes>& arguments) {
-    return SendCommand<Reply>(core_, core_->ConnectionOf(index_, command),
-                              core_->Configuration().EffectiveDefaultDatabase(), command, arguments,
-                              core_->SyncTimeout(), std::string(command),
-                              [](Reply reply, const std::string&) { return reply; });
+    return SendCommand<Reply>(
+        core_, core_->ConnectionOf(index_, command), core_->Configuration().EffectiveDefaultDatabase(), command,
+        arguments, core_->SyncTimeout(), std::string(command), [](Reply reply, const std::string&) { return reply; });
 }
 
 Reply Server::Execute(std::string_view command, const std::vector<Bytes>& arguments) {

@@ -70,8 +70,8 @@ private:
     std::vector<std::shared_ptr<Connection>> quitting_;     // sent QUIT at Close; guarded
     std::size_t quitsOutstanding_ = 0;                      // guarded
     Clock::time_point quitDeadline_;                        // guarded
-    std::condition_variable_any stop_;  // wakes the check
-    ClientThread checker_;              // guarded
+    std::condition_variable_any stop_;                      // wakes the check
+    ClientThread checker_;                                  // guarded
 };
 
 }  // namespace redis

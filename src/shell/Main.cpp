@@ -50,7 +50,8 @@ void Main::InitializeStatics() {
 
 void Main::OnSetInfo() {
     framework::MenuTable& menu = framework::MenuTable::Instance();
-    menu.AddCommand(u"Show dialog", [] { Main::Instance->ShowDialogCommand(); }, {0, 1, 0, 0x79}, false);
+    const auto showDialog = [] { Main::Instance->ShowDialogCommand(); };
+    menu.AddCommand(u"Show dialog", showDialog, {0, 1, 0, 0x79}, false);
     menu.AddCommand(u"-", nullptr, {}, false);
     menu.AddCommand(u"About", &AboutCommand, {1, 0, 1, 0x7B}, false);
     menu.AddCommand(u"Open settings file", &OpenSettingsFileCommand, {0, 1, 0, 0x74}, false);

@@ -50,11 +50,11 @@ public:
 };
 
 enum class GridChange {
-    Columns,   // columns added or changed
-    Rows,      // rows cleared or reordered
-    Appended,  // one row added at the end
-    Selection, // selected cells or current cell
-    Sort,      // sorted column or direction
+    Columns,    // columns added or changed
+    Rows,       // rows cleared or reordered
+    Appended,   // one row added at the end
+    Selection,  // selected cells or current cell
+    Sort,       // sorted column or direction
 };
 
 class GridPeer : public ControlPeer {

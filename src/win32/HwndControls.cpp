@@ -132,8 +132,7 @@ public:
 std::unique_ptr<toolkit::ControlPeer> CreateButtonWindow(toolkit::Control& control, HWND parent, const UiFont& font) {
     return std::make_unique<ButtonWindow>(control, parent, font);
 }
-std::unique_ptr<toolkit::ControlPeer> CreateTextBoxWindow(toolkit::Control& control, HWND parent,
-                                                          const UiFont& font) {
+std::unique_ptr<toolkit::ControlPeer> CreateTextBoxWindow(toolkit::Control& control, HWND parent, const UiFont& font) {
     return std::make_unique<TextBoxWindow>(control, parent, font);
 }
 std::unique_ptr<toolkit::ControlPeer> CreateLabelWindow(toolkit::Control& control, HWND parent, const UiFont& font) {

@@ -20,11 +20,9 @@ class UiDispatcherWindow;
 std::unique_ptr<toolkit::FormPeer> CreateFormWindow(toolkit::Form& form, const UiFont& font,
                                                     UiDispatcherWindow& dispatcher);
 // Table layout panels and group boxes.
-std::unique_ptr<toolkit::ControlPeer> CreateContainerWindow(toolkit::Control& control, HWND parent,
-                                                            const UiFont& font);
+std::unique_ptr<toolkit::ControlPeer> CreateContainerWindow(toolkit::Control& control, HWND parent, const UiFont& font);
 std::unique_ptr<toolkit::ControlPeer> CreateButtonWindow(toolkit::Control& control, HWND parent, const UiFont& font);
-std::unique_ptr<toolkit::ControlPeer> CreateTextBoxWindow(toolkit::Control& control, HWND parent,
-                                                          const UiFont& font);
+std::unique_ptr<toolkit::ControlPeer> CreateTextBoxWindow(toolkit::Control& control, HWND parent, const UiFont& font);
 std::unique_ptr<toolkit::ControlPeer> CreateLabelWindow(toolkit::Control& control, HWND parent, const UiFont& font);
 std::unique_ptr<toolkit::ControlPeer> CreateLinkWindow(toolkit::Control& control, HWND parent, const UiFont& font);
 std::unique_ptr<toolkit::GridPeer> CreateGridWindow(toolkit::DataGrid& grid, HWND parent, const UiFont& font);

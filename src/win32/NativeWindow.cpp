@@ -67,8 +67,8 @@ NativeWindow::~NativeWindow() {
     DestroyWindow(window);  // WM_NCDESTROY lets go of the window
 }
 
-void NativeWindow::Create(toolkit::Control& control, const wchar_t* className, DWORD style, DWORD exStyle,
-                          HWND parent, const UiFont& font, bool ownClass, int width, int height) {
+void NativeWindow::Create(toolkit::Control& control, const wchar_t* className, DWORD style, DWORD exStyle, HWND parent,
+                          const UiFont& font, bool ownClass, int width, int height) {
     RegisterClasses();
     const VisualStylesScope styles;
     ownClass_ = ownClass;
@@ -143,8 +143,8 @@ toolkit::Keys KeyDataOf(WPARAM virtualKey) {
     return keys;
 }
 
-bool HandleCommonMessage(toolkit::Control& control, bool& suppressCharacter, UINT message, WPARAM wParam,
-                         LPARAM lParam, LRESULT& result) {
+bool HandleCommonMessage(toolkit::Control& control, bool& suppressCharacter, UINT message, WPARAM wParam, LPARAM lParam,
+                         LRESULT& result) {
     result = 0;
     switch (message) {
         case WM_KEYDOWN:

@@ -49,9 +49,7 @@ protected:
     void StopDispatching() { dispatching_ = false; }
     bool Dispatching() const { return dispatching_; }
 
-    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-        return Default(message, wParam, lParam);
-    }
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) { return Default(message, wParam, lParam); }
     virtual bool OnReflected(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
     // The class's or the system control's own handling.
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
@@ -76,8 +74,8 @@ toolkit::Keys KeyDataOf(WPARAM virtualKey);
 
 // What every toolkit window does with keys, characters, dialog codes and
 // being shown or hidden; true when the message needs nothing more.
-bool HandleCommonMessage(toolkit::Control& control, bool& suppressCharacter, UINT message, WPARAM wParam,
-                         LPARAM lParam, LRESULT& result);
+bool HandleCommonMessage(toolkit::Control& control, bool& suppressCharacter, UINT message, WPARAM wParam, LPARAM lParam,
+                         LRESULT& result);
 
 template <class Interface>
 class WindowPeer : public Interface, public NativeWindow {

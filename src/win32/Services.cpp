@@ -49,10 +49,10 @@ void InstallServices() noexcept {
     static HwndBackend toolkitBackend(DispatcherWindow());
     platform::Service<toolkit::Dispatcher>::Install(&DispatcherWindow());
     platform::Service<toolkit::Backend>::Install(&toolkitBackend);
-    framework::EditorGateway::Install([](host::Hwnd window, std::uint32_t message, host::WParam wParam,
-                                         host::LParam lParam) -> host::LResult {
-        return SendMessageW(static_cast<HWND>(window), message, wParam, lParam);
-    });
+    framework::EditorGateway::Install(
+        [](host::Hwnd window, std::uint32_t message, host::WParam wParam, host::LParam lParam) -> host::LResult {
+            return SendMessageW(static_cast<HWND>(window), message, wParam, lParam);
+        });
 }
 
 void ReleaseServices() noexcept {

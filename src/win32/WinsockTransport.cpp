@@ -158,7 +158,8 @@ public:
         const int size = static_cast<int>(std::min<std::size_t>(capacity, INT_MAX));
         for (;;) {
             if (stopped_) return 0;
-            const long slice = deadline == NoDeadline() ? readSliceMs : std::min(readSliceMs, MillisecondsUntil(deadline));
+            const long slice =
+                deadline == NoDeadline() ? readSliceMs : std::min(readSliceMs, MillisecondsUntil(deadline));
             if (!Wait(socket_, false, slice)) {
                 if (Clock::now() >= deadline) throw redis::ServerTimeoutError("the server did not answer in time");
                 continue;
@@ -222,7 +223,8 @@ private:
 };
 
 SOCKET OpenSocket(int family, int protocol) {
-    const SOCKET socket = ::WSASocketW(family, SOCK_STREAM, protocol, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT | WSA_FLAG_OVERLAPPED);
+    const SOCKET socket =
+        ::WSASocketW(family, SOCK_STREAM, protocol, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT | WSA_FLAG_OVERLAPPED);
     if (socket == INVALID_SOCKET) {
         const int error = ::WSAGetLastError();
         if (family == AF_UNIX && (error == WSAEAFNOSUPPORT || error == WSAEPROTONOSUPPORT || error == WSAEINVAL))

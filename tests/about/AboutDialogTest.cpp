@@ -1,6 +1,8 @@
 // The About window with the headless toolkit, a fake editor, fake version
 // resources and a fake shell: its layout at the design font, the file whose
 // version it shows, the link, and the modal show of the "About" command.
+#include "shell/AboutDialog.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,7 +20,6 @@
 #include "platform/FileSystem.h"
 #include "platform/LinkOpener.h"
 #include "platform/VersionInfo.h"
-#include "shell/AboutDialog.h"
 #include "shell/AboutTexts.h"
 #include "shell/Commands.h"
 #include "toolkit/headless/HeadlessBackend.h"

@@ -41,6 +41,7 @@ TEST_P(FileVersionLookup, TriesTheTablesInOrder) {
     EXPECT_EQ(resource.asked, c.asked);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileVersionLookup,
     testing::Values(
@@ -59,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                    u"",
                    {u"040904B0", u"040904E4", u"04090000"}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(FileVersionLookup, NoResourceGivesEmptyText) { EXPECT_EQ(shell::FileVersionText(nullptr), u""); }
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "base/Utf.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

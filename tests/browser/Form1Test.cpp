@@ -73,9 +73,9 @@ TEST_F(PanelTest, ASmallerFontScalesThePanelAndItsFixedRows) {
     ui.SetTextSize(u"Server Redis:", {70, 15});
     const auto panel = NewPanel();
     EXPECT_EQ(panel->Bounds().Size(), (toolkit::Size{686, 450}));
-    EXPECT_EQ(panel->tableLayoutPanel2.Bounds(), (Rect{2, 2, 682, 30}));   // 45 x 0.75 less margins
-    EXPECT_EQ(panel->BtnConnect.Bounds(), (Rect{609, 2, 71, 26}));         // 100 x 0.75 less margins
-    EXPECT_EQ(panel->BtnLoadKey.Bounds(), (Rect{2, 422, 682, 26}));        // 40 x 0.75 less margins
+    EXPECT_EQ(panel->tableLayoutPanel2.Bounds(), (Rect{2, 2, 682, 30}));  // 45 x 0.75 less margins
+    EXPECT_EQ(panel->BtnConnect.Bounds(), (Rect{609, 2, 71, 26}));        // 100 x 0.75 less margins
+    EXPECT_EQ(panel->BtnLoadKey.Bounds(), (Rect{2, 422, 682, 26}));       // 40 x 0.75 less margins
     EXPECT_EQ(panel->dataGridView1.Model().Columns()[browser::Form1::Expiry].Width, 94);
 }
 

@@ -36,6 +36,7 @@ TEST_P(KeyName, DecodesTheBytesAndKeepsThemAsSent) {
     EXPECT_EQ(key.NameBytes(), GetParam().bytes);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyName,
     testing::Values(NameCase{"Ascii", "user:1", u"user:1"},
@@ -46,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"EmbeddedNul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
                     NameCase{"NoNameGivesNoText", std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(RedisKey, TwoNamesThatShowAlikeKeepTheirOwnBytes) {
     // Both show as U+FFFD followed by A; loading must still ask for the right one.
@@ -71,7 +73,10 @@ TEST(RedisKey, KeepsTheExpiryToTheMillisecondAndTheSizeTextAsGiven) {
 // the table asks, the Obj cell holding the key itself.
 TEST(KeyRow, CellsAreTheKeysTextExpirySizeAndTheKeyItself) {
     const RedisKey::UtcMilliseconds at{milliseconds(1893499199123)};
-    const auto key = std::make_shared<const RedisKey>("\xFF" "A", at, u"88.00 B");
+    const auto key = std::make_shared<const RedisKey>(
+        "\xFF"
+        "A",
+        at, u"88.00 B");
     const std::unique_ptr<toolkit::GridRow> row = KeyRowOf(key);
     EXPECT_EQ(std::get<std::u16string>(row->Value(Form1::Key)), u"\uFFFDA");
     EXPECT_EQ(std::get<toolkit::UtcInstant>(row->Value(Form1::Expiry)), at);

@@ -37,7 +37,8 @@ public:
     }
     std::u16string ShortTime(int hour, int minute, int) const override {
         char text[16];
-        std::snprintf(text, sizeof text, "%d:%02d %s", hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? "AM" : "PM");
+        std::snprintf(text, sizeof text, "%d:%02d %s", hour % 12 == 0 ? 12 : hour % 12, minute,
+                      hour < 12 ? "AM" : "PM");
         return base::Widen(text);
     }
 };

@@ -41,8 +41,7 @@ std::vector<SentMessage> FakeEditor::SentOf(std::uint32_t message) const {
     return matching;
 }
 
-host::LResult FakeEditor::Receive(host::Hwnd window, std::uint32_t message, host::WParam wParam,
-                                  host::LParam lParam) {
+host::LResult FakeEditor::Receive(host::Hwnd window, std::uint32_t message, host::WParam wParam, host::LParam lParam) {
     const SentMessage sent{window, message, wParam, lParam};
     sent_.push_back(sent);
     const auto answer = answers_.find(message);

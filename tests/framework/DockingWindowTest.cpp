@@ -19,6 +19,8 @@
 
 namespace {
 
+void Nothing() {}
+
 using toolkit::Keys;
 
 // The command id the editor gave menu entry 0.
@@ -88,7 +90,7 @@ protected:
     DockingWindowTest() {
         {
             platform::ScopedService<platform::NativeHeap> forTheMenu(menuHeap);
-            framework::MenuTable::Instance().AddCommand(u"Show dialog", [] {}, {}, false);
+            framework::MenuTable::Instance().AddCommand(u"Show dialog", Nothing, {}, false);
             framework::MenuTable::Instance().NativeArray()[0].CmdID = 22000;
             framework::MenuTable::Instance().RefreshCommandIds();
         }
@@ -195,10 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"EveryDllGoes", u"", false, {}, u"My.dllTools.dll", u"MyTools", 0x10000000},
         RecordCase{"OnlyTheExactSpelling", u"", false, {}, u"Redis.DLL", u"Redis.DLL", 0x10000000},
         RecordCase{"AnIconAddsTabAndBarBits", u"Corvane", true, {}, u"Redis.dll", u"Corvane", 0x10000003},
-        RecordCase{"AdditionalInformationAddsItsBit", u"Corvane", false, u"more", u"Redis.dll", u"Corvane",
-                   0x10000004},
-        RecordCase{"EmptyAdditionalInformationAddsNoBit", u"Corvane", false, u"", u"Redis.dll", u"Corvane",
-                   0x10000000},
+        RecordCase{"AdditionalInformationAddsItsBit", u"Corvane", false, u"more", u"Redis.dll", u"Corvane", 0x10000004},
+        RecordCase{"EmptyAdditionalInformationAddsNoBit", u"Corvane", false, u"", u"Redis.dll", u"Corvane", 0x10000000},
         RecordCase{"Both", u"", true, u"more", u"Redis.dll", u"Redis", 0x10000007}),
     [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
@@ -279,11 +279,12 @@ TEST_F(DockingWindowTest, ClearControlParentWritesThePanelsStyleWithoutTheFlagTo
     TestPanel panel;
     ui.Window(panel).extendedStyle = host::kWsExControlParent | 0x100;
     panel.ClearControlParent();
-    for (const toolkit::Control* c : std::initializer_list<const toolkit::Control*>{&panel, &panel.outer, &panel.inner}) {
+    for (const toolkit::Control* c :
+         std::initializer_list<const toolkit::Control*>{&panel, &panel.outer, &panel.inner}) {
         EXPECT_EQ(ui.Window(*c).extendedStyleWrites, (std::vector<std::uint32_t>{0x100}));
     }
-    for (const toolkit::Control* c : std::initializer_list<const toolkit::Control*>{&panel.text, &panel.button,
-                                                                                     &panel.label, &panel.innerButton}) {
+    for (const toolkit::Control* c :
+         std::initializer_list<const toolkit::Control*>{&panel.text, &panel.button, &panel.label, &panel.innerButton}) {
         EXPECT_TRUE(ui.Window(*c).extendedStyleWrites.empty());
     }
 }

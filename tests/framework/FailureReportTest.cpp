@@ -1,12 +1,13 @@
 // The guard of every entry point: a failure is shown once, the default
 // handling runs instead, and one fault that recurs does not pile up boxes.
+#include "framework/FailureReport.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
 #include "fakes/RecordingDialogs.h"
-#include "framework/FailureReport.h"
 #include "platform/Service.h"
 
 namespace {

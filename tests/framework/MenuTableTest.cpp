@@ -11,6 +11,8 @@
 
 namespace {
 
+void Nothing() {}
+
 class MenuTableTest : public testing::Test {
 protected:
     fakes::CountingHeap heap;
@@ -21,11 +23,11 @@ protected:
 
 TEST_F(MenuTableTest, EachAdditionMovesTheArrayIntoABlockOneRecordLonger) {
     EXPECT_EQ(table.NativeArray(), nullptr);
-    EXPECT_EQ(table.AddCommand(u"One", [] {}, {}, false), 1);
+    EXPECT_EQ(table.AddCommand(u"One", Nothing, {}, false), 1);
     const host::FuncItem* first = table.NativeArray();
     EXPECT_EQ(heap.SizeOf(first), sizeof(host::FuncItem));
 
-    EXPECT_EQ(table.AddCommand(u"Two", [] {}, {1, 0, 0, 0x41}, true), 2);
+    EXPECT_EQ(table.AddCommand(u"Two", Nothing, {1, 0, 0, 0x41}, true), 2);
     const host::FuncItem* second = table.NativeArray();
     EXPECT_FALSE(heap.IsLive(first));
     EXPECT_EQ(heap.SizeOf(second), 2 * sizeof(host::FuncItem));
@@ -37,15 +39,15 @@ TEST_F(MenuTableTest, EachAdditionMovesTheArrayIntoABlockOneRecordLonger) {
 
 TEST_F(MenuTableTest, LongLabelIsCutToTheNameField) {
     const std::u16string label(100, u'x');
-    table.AddCommand(label, [] {}, {}, false);
+    table.AddCommand(label, Nothing, {}, false);
     const host::FuncItem& record = table.NativeArray()[0];
     EXPECT_EQ(std::u16string(record.ItemName), std::u16string(63, u'x'));
     EXPECT_EQ(record.ItemName[63], u'\0');
 }
 
 TEST_F(MenuTableTest, SetEntryCheckUsesTheEditorsIdOnceRefreshed) {
-    table.AddCommand(u"Show", [] {}, {}, false);
-    table.AddCommand(u"Other", [] {}, {}, false);
+    table.AddCommand(u"Show", Nothing, {}, false);
+    table.AddCommand(u"Other", Nothing, {}, false);
 
     table.SetEntryCheck(1, true);
     table.NativeArray()[0].CmdID = 22000;
@@ -63,16 +65,16 @@ TEST_F(MenuTableTest, SetEntryCheckUsesTheEditorsIdOnceRefreshed) {
 }
 
 TEST_F(MenuTableTest, SetEntryCheckOutOfRangeSendsNothing) {
-    table.AddCommand(u"Only", [] {}, {}, false);
+    table.AddCommand(u"Only", Nothing, {}, false);
     EXPECT_THROW(table.SetEntryCheck(1, true), std::out_of_range);
     EXPECT_THROW(table.SetEntryCheck(-1, true), std::out_of_range);
     EXPECT_TRUE(editor.Sent().empty());
 }
 
 TEST_F(MenuTableTest, FreeNativeTableFreesShortcutsThenArrayOnce) {
-    table.AddCommand(u"A", [] {}, {0, 1, 0, 0x79}, false);
+    table.AddCommand(u"A", Nothing, {0, 1, 0, 0x79}, false);
     table.AddCommand(u"-", nullptr, {}, false);
-    table.AddCommand(u"B", [] {}, {1, 0, 1, 0x7B}, false);
+    table.AddCommand(u"B", Nothing, {1, 0, 1, 0x7B}, false);
     ASSERT_EQ(heap.LiveBlocks(), 3u);
 
     table.FreeNativeTable();
@@ -88,10 +90,10 @@ TEST_F(MenuTableTest, FreeNativeTableFreesShortcutsThenArrayOnce) {
 }
 
 TEST_F(MenuTableTest, AllocationFailureLeavesTheTableAsItWas) {
-    table.AddCommand(u"A", [] {}, {}, false);
+    table.AddCommand(u"A", Nothing, {}, false);
     const host::FuncItem* before = table.NativeArray();
     heap.FailNextAllocation();
-    EXPECT_THROW(table.AddCommand(u"B", [] {}, {0, 1, 0, 0x74}, false), std::bad_alloc);
+    EXPECT_THROW(table.AddCommand(u"B", Nothing, {0, 1, 0, 0x74}, false), std::bad_alloc);
     EXPECT_EQ(table.Count(), 1);
     EXPECT_EQ(table.NativeArray(), before);
     EXPECT_EQ(heap.LiveBlocks(), 1u);
@@ -103,7 +105,8 @@ TEST(MenuTableCallbacks, ACommandThatThrowsIsReportedNotPassedOn) {
     fakes::RecordingDialogs dialogs;
     platform::ScopedService<platform::Dialogs> dialogService{dialogs};
     framework::MenuTable& table = framework::MenuTable::Instance();
-    table.AddCommand(u"Fails", [] { throw std::runtime_error("broken"); }, {}, false);
+    const auto fails = [] { throw std::runtime_error("broken"); };
+    table.AddCommand(u"Fails", fails, {}, false);
 
     table.NativeArray()[0].PFunc();  // as the editor calls it
 

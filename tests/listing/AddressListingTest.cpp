@@ -203,12 +203,9 @@ std::vector<std::string> ReadmeAddresses() {
 TEST_F(AddressListing, EveryAddressTheReadmeShowsListsAndLoads) {
     // The README's hosts, ports and password stand for this test's servers.
     const std::vector<std::pair<std::string, std::string>> standIns = {
-        {"127.0.0.1:6379", "127.0.0.1:" + Port(open)},
-        {"myhost:6379", "127.0.0.1:" + Port(plain)},
-        {"myhost:6380", "localhost:" + Port(tls)},
-        {"sentinel1:26379", "127.0.0.1:" + Port(sentinel)},
-        {"http://proxy:3128", proxy.Address()},
-        {"s3cret", kPassword},
+        {"127.0.0.1:6379", "127.0.0.1:" + Port(open)}, {"myhost:6379", "127.0.0.1:" + Port(plain)},
+        {"myhost:6380", "localhost:" + Port(tls)},     {"sentinel1:26379", "127.0.0.1:" + Port(sentinel)},
+        {"http://proxy:3128", proxy.Address()},        {"s3cret", kPassword},
     };
     const std::vector<std::string> examples = ReadmeAddresses();
     ASSERT_GE(examples.size(), 5u) << "the README's examples were not found";
@@ -216,7 +213,8 @@ TEST_F(AddressListing, EveryAddressTheReadmeShowsListsAndLoads) {
         SCOPED_TRACE(example);
         std::string address = example;
         for (const auto& [shown, real] : standIns)
-            for (std::size_t at; (at = address.find(shown)) != std::string::npos;) address.replace(at, shown.size(), real);
+            for (std::size_t at; (at = address.find(shown)) != std::string::npos;)
+                address.replace(at, shown.size(), real);
         ASSERT_EQ(address.find_first_of("<>"), std::string::npos);
         // What the address lists: the one key of its database on the server it reaches.
         std::string key;

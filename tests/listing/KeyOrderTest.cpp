@@ -1,3 +1,5 @@
+#include "browser/KeyOrder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "browser/EnumeratedKeys.h"
-#include "browser/KeyOrder.h"
 #include "browser/KeyOrdering.h"
 #include "browser/KeyText.h"
 #include "fakes/FakeCulture.h"

@@ -1,3 +1,5 @@
+#include "browser/SizeText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "base/Utf.h"
-#include "browser/SizeText.h"
 #include "redis/Reply.h"
 
 namespace {

@@ -1,8 +1,9 @@
+#include "browser/DocumentBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-#include "browser/DocumentBytes.h"
 #include "posix/IcuCodePages.h"
 
 namespace {

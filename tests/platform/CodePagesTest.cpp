@@ -26,6 +26,7 @@ TEST_P(CodePageEncode, GivesTheCodePagesBytes) {
     EXPECT_EQ(*bytes, GetParam().bytes);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, CodePageEncode,
     testing::Values(EncodeCase{"Latin1Accent", 1252, u"caf\u00E9", "caf\xE9"},
@@ -35,6 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodeCase{"ShiftJisDoubleByte", 932, u"\u65E5\u672C", "\x93\xFA\x96\x7B"},
                     EncodeCase{"Utf8", 65001, u"\u00E9\U0001F600", "\xC3\xA9\xF0\x9F\x98\x80"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(CodePageEncode, UnknownCodePageIsNotSupported) {
     const Converter converter;

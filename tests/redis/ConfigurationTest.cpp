@@ -1,7 +1,6 @@
-#include "redis/ConnectionConfiguration.h"
-
 #include <gtest/gtest.h>
 
+#include "redis/ConnectionConfiguration.h"
 #include "redis/RedisErrors.h"
 
 namespace redis {
@@ -34,6 +33,7 @@ TEST_P(ConfigurationMessage, IsTheKindsTextWithTheKeywordAsTyped) {
     EXPECT_EQ(ErrorOf(GetParam().text), GetParam().message);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     ValueKinds, ConfigurationMessage,
     testing::Values(
@@ -87,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"TunnelCredentialsMasked", "localhost,tunnel=ftp://alice:s3cret@proxy:21",
                     "Tunnel cannot be parsed: ftp://*****@proxy:21"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ConfigurationParse, CutsAtCommasStripsPiecesAndSkipsEmptyOnes) {
     const Config c = Config::Parse(" ,redis1:6379 ,, \xE2\x80\x83redis2\t,name = my app ,");
@@ -111,9 +112,9 @@ TEST(ConfigurationParse, OptionsNeedAKeywordBeforeTheFirstEquals) {
 
 TEST(ConfigurationParse, KeepsEndpointsInOrderWithoutDuplicates) {
     const Config c = Config::Parse("b:1,A:2,a:2,B:1,b,127.0.0.1:3,[::1]:3,[0:0::1]:3");
-    EXPECT_EQ(c.endpoints,
-              (std::vector<Endpoint>{Named("b", 1), Named("A", 2), Named("b", 0),
-                                     Endpoint{EndpointKind::IPv4, "127.0.0.1", 3}, Endpoint{EndpointKind::IPv6, "::1", 3}}));
+    EXPECT_EQ(c.endpoints, (std::vector<Endpoint>{Named("b", 1), Named("A", 2), Named("b", 0),
+                                                  Endpoint{EndpointKind::IPv4, "127.0.0.1", 3},
+                                                  Endpoint{EndpointKind::IPv6, "::1", 3}}));
 }
 
 TEST(ConfigurationParse, DropsPiecesThatAreNoEndpoint) {
@@ -272,8 +273,9 @@ TEST(ConfigurationParse, TunnelCredentialsAreKeptApartFromTheAddress) {
 }
 
 TEST(ConfigurationParse, IgnoredKeywordsTakeAnyValue) {
-    EXPECT_NO_THROW(Config::Parse("localhost:6379,writeBuffer=oops,highPriorityThreads=,preserveAsyncOrder=x,"
-                                  "responseTimeout=abc"));
+    EXPECT_NO_THROW(
+        Config::Parse("localhost:6379,writeBuffer=oops,highPriorityThreads=,preserveAsyncOrder=x,"
+                      "responseTimeout=abc"));
 }
 
 TEST(CommandRenames, MapKnownCommandsIgnoringCase) {
@@ -288,9 +290,10 @@ TEST(CommandRenames, MapKnownCommandsIgnoringCase) {
 }
 
 TEST(CommandRenames, KnowEveryCommandTheClientSends) {
-    for (const char* command : {"AUTH", "HELLO", "CLIENT", "SELECT", "INFO", "PING", "QUIT", "SCAN", "KEYS", "MEMORY",
-                                "PEXPIRETIME", "GET", "ECHO", "CLUSTER", "SENTINEL", "SUBSCRIBE", "CONFIG", "EXEC",
-                                "MULTI", "EVALSHA", "ZRANGEBYSCORE", "XREADGROUP", "UNLINK", "SET", "DEL"}) {
+    for (const char* command :
+         {"AUTH",   "HELLO",       "CLIENT",        "SELECT",     "INFO",    "PING",     "QUIT",      "SCAN",   "KEYS",
+          "MEMORY", "PEXPIRETIME", "GET",           "ECHO",       "CLUSTER", "SENTINEL", "SUBSCRIBE", "CONFIG", "EXEC",
+          "MULTI",  "EVALSHA",     "ZRANGEBYSCORE", "XREADGROUP", "UNLINK",  "SET",      "DEL"}) {
         const Config c = Config::Parse(std::string("h,$") + command + "=renamed");
         EXPECT_EQ(c.CommandName(command), "renamed") << command;
     }
@@ -318,7 +321,8 @@ TEST(ConnectionDefaults, FollowTheUnsetValues) {
 }
 
 TEST(ApplyConnectionOptions, AbortsOnConnectFailureAndWaits30SecondsWhateverTheTextSaid) {
-    for (const char* text : {"localhost:6379", "localhost:6379,abortConnect=false", "localhost:6379,syncTimeout=1000"}) {
+    for (const char* text :
+         {"localhost:6379", "localhost:6379,abortConnect=false", "localhost:6379,syncTimeout=1000"}) {
         Config c = Config::Parse(text);
         ApplyConnectionOptions(c);
         EXPECT_EQ(c.abortConnect, true) << text;

@@ -1,10 +1,11 @@
+#include "redis/Connection.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
 #include <thread>
 
 #include "posix/SocketTransport.h"
-#include "redis/Connection.h"
 #include "redis/FailureOf.h"
 #include "redis/LetterCase.h"
 #include "support/redis/ScriptedServer.h"
@@ -170,7 +171,8 @@ TEST(ConnectionHandshake, FailsOnARefusedDatabaseAndOnAStall) {
 
     // Names and versions are best effort: refusing them costs nothing.
     ScriptedServer shy([](const Request& r) -> std::optional<Action> {
-        if (AsciiUpperCase(r[0]) == "CLIENT" || AsciiUpperCase(r[0]) == "INFO") return Action::Send(ErrorText("NOPERM no"));
+        if (AsciiUpperCase(r[0]) == "CLIENT" || AsciiUpperCase(r[0]) == "INFO")
+            return Action::Send(ErrorText("NOPERM no"));
         return std::nullopt;
     });
     settings = SettingsFor(shy);
@@ -320,7 +322,8 @@ TEST(ConnectionRequests, ADisabledCommandFailsBeforeAnythingIsSent) {
 
 TEST(ConnectionRequests, SwitchesDatabasesOnlyWhenARequestNeedsIt) {
     ScriptedServer server([](const Request& r) -> std::optional<Action> {
-        if (AsciiUpperCase(r[0]) == "SELECT" && r[1] == "7") return Action::Send(ErrorText("ERR DB index is out of range"));
+        if (AsciiUpperCase(r[0]) == "SELECT" && r[1] == "7")
+            return Action::Send(ErrorText("ERR DB index is out of range"));
         if (AsciiUpperCase(r[0]) == "GET") return Action::Send(Bulk(r[1]));
         return std::nullopt;
     });

@@ -31,6 +31,7 @@ constexpr auto V4 = EndpointKind::IPv4;
 constexpr auto V6 = EndpointKind::IPv6;
 constexpr auto Socket = EndpointKind::Socket;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, EndpointText,
     testing::Values(
@@ -66,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndpointCase{"HighestPort", "h:65535", Endpoint{Name, "h", 65535}},
         EndpointCase{"NonAsciiName", "r\xC3\xA9" "dis:1", Endpoint{Name, "r\xC3\xA9" "dis", 1}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(EndpointText, PortOutsideTheRangeIsAnErrorNotNoEndpoint) {
     for (const char* text : {"localhost:70000", "localhost:65536", "h:-1", "[::1]:-80", "10.0.0.1:2147483647"}) {
@@ -88,6 +90,7 @@ TEST_P(EndpointEquality, ComparesKindPortAndHost) {
     EXPECT_EQ(b == a, GetParam().equal) << GetParam().b << " vs " << GetParam().a;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, EndpointEquality,
     testing::Values(EqualityCase{"LocalHost:1", "localhost:1", true},
@@ -107,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EqualityCase{"127.0.0.1:1", "localhost:1", false},
                     EqualityCase{"!/tmp/Redis", "!/tmp/redis", false},
                     EqualityCase{"!/tmp/redis", "!/tmp/redis", true}));
+// clang-format on
 
 TEST(EndpointText, HandMadeAddressEndpointsCompareByTheirText) {
     EXPECT_EQ((Endpoint{EndpointKind::IPv4, "nonsense", 1}), (Endpoint{EndpointKind::IPv4, "nonsense", 1}));

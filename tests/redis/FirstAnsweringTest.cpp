@@ -1,3 +1,5 @@
+#include "redis/FirstAnswering.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "redis/FailureOf.h"
-#include "redis/FirstAnswering.h"
 #include "redis/RedisErrors.h"
 
 namespace redis {

@@ -1,9 +1,10 @@
+#include "redis/Reply.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
-#include "redis/Reply.h"
 #include "redis/RespReader.h"
 #include "redis/RespWriter.h"
 
@@ -38,10 +39,11 @@ TEST(Reply, DescribeNamesTheTypeAndCutsLongValues) {
 }
 
 TEST(Reply, ElementsAreViewsInOrderNestedOrNot) {
-    const Reply reply = Reply::Aggregate(
-        ReplyType::Array, {Reply::BulkString("a"),
-                           Reply::Aggregate(ReplyType::Array, {Reply::Integer(7), Reply::Aggregate(ReplyType::Set, {})}),
-                           Reply::Nil(), Reply::SimpleString("z")});
+    const Reply reply =
+        Reply::Aggregate(ReplyType::Array,
+                         {Reply::BulkString("a"),
+                          Reply::Aggregate(ReplyType::Array, {Reply::Integer(7), Reply::Aggregate(ReplyType::Set, {})}),
+                          Reply::Nil(), Reply::SimpleString("z")});
     const auto elements = reply.Elements();
     ASSERT_EQ(elements.size(), 4u);
     EXPECT_EQ(elements[0].Text(), "a");

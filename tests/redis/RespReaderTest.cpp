@@ -1,10 +1,10 @@
+#include "redis/RespReader.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "redis/RespReader.h"
 
 namespace redis {
 namespace {
@@ -200,9 +200,9 @@ TEST(RespReader, WhatAReplyHoldsGrowsWithTheBytesReceived) {
         double atMostPerWireByte;
     };
     const Case cases[] = {
-        {"nulls", "_\r\n", 12},                // 3 bytes each
+        {"nulls", "_\r\n", 12},                  // 3 bytes each
         {"one-byte strings", "$1\r\nk\r\n", 6},  // 7 bytes each
-        {"integers", ":7\r\n", 10},             // 4 bytes each
+        {"integers", ":7\r\n", 10},              // 4 bytes each
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,3 +1,5 @@
+#include "posix/SocketTransport.h"
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -6,7 +8,6 @@
 #include <future>
 #include <thread>
 
-#include "posix/SocketTransport.h"
 #include "redis/RedisErrors.h"
 #include "support/redis/Loopback.h"
 #include "support/redis/RedisProcess.h"

@@ -48,6 +48,7 @@ TEST_P(IpAddressText, ReadsOnlyWholeAddresses) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, IpAddressText,
     testing::Values(AddressCase{"0.0.0.0", true, false}, AddressCase{"255.255.255.255", true, false},
@@ -65,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{"fe80::1%eth0", true, true}, AddressCase{"fe80::1%", false, true},
                     AddressCase{"1.2.3.4%eth0", false, false}, AddressCase{"[::1]", false, true},
                     AddressCase{"", false, false}, AddressCase{"localhost", false, false}));
+// clang-format on
 
 TEST(IpAddressText, EqualAddressesHaveEqualBytes) {
     EXPECT_EQ(ReadIpAddress("::ffff:1.2.3.4"), ReadIpAddress("0:0:0:0:0:ffff:102:304"));
@@ -93,8 +95,14 @@ TEST(LetterCase, UnicodeRulesForHostNames) {
     EXPECT_EQ(SimpleUpperCase(U'\u00DF'), U'\u00DF');  // no single-character uppercase
     EXPECT_EQ(SimpleUpperCase(U'\u017F'), U'\u017F');  // never into ASCII
     EXPECT_EQ(SimpleUpperCase(U'\U0001E922'), U'\U0001E900');
-    EXPECT_TRUE(EqualIgnoringCase("Stra\xC3\x9F" "e", "STRA\xC3\x9F" "E"));
-    EXPECT_FALSE(EqualIgnoringCase("strasse", "stra\xC3\x9F" "e"));
+    EXPECT_TRUE(
+        EqualIgnoringCase("Stra\xC3\x9F"
+                          "e",
+                          "STRA\xC3\x9F"
+                          "E"));
+    EXPECT_FALSE(EqualIgnoringCase("strasse",
+                                   "stra\xC3\x9F"
+                                   "e"));
     EXPECT_FALSE(EqualIgnoringCase("a", "ab"));
 }
 

@@ -2,9 +2,8 @@
 // certificates come from a throwaway authority. Every connection goes through
 // a relay that keeps what the client sent, to see that nothing of the
 // conversation crosses the network in plain text.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>

@@ -1,13 +1,12 @@
 // The white space and uppercase tables against ICU, for every code point.
-#include <unicode/uchar.h>
-
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <string>
 
 #include "base/Utf.h"
-#include "redis/LetterCase.h"
 #include "base/WhiteSpace.h"
+#include "redis/LetterCase.h"
 
 namespace redis {
 namespace {

@@ -1,9 +1,9 @@
 // What only the ICU back end can get wrong: the process's time zone, and
 // locale names ICU does not take.
+#include "posix/IcuCulture.h"
+
 #include <gtest/gtest.h>
 #include <unicode/timezone.h>
-
-#include "posix/IcuCulture.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "settings/IniFile.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 
 #include "framework/Editor.h"
 #include "settings/ForwardingFileSystem.h"
-#include "settings/IniFile.h"
 #include "settings/SettingsWorld.h"
 #include "shell/Commands.h"
 

@@ -1,3 +1,5 @@
+#include "framework/NumberText.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -5,8 +7,6 @@
 #include <limits>
 #include <optional>
 #include <random>
-
-#include "framework/NumberText.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "framework/TextFile.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "framework/TextFile.h"
 
 namespace {
 

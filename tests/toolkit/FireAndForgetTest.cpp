@@ -1,3 +1,5 @@
+#include "toolkit/FireAndForget.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,7 +11,6 @@
 #include "fakes/RecordingDialogs.h"
 #include "redis/Async.h"
 #include "toolkit/Dispatcher.h"
-#include "toolkit/FireAndForget.h"
 #include "toolkit/headless/HeadlessDispatcher.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "toolkit/Form.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,7 +9,6 @@
 #include "toolkit/Button.h"
 #include "toolkit/ComponentContainer.h"
 #include "toolkit/DataGrid.h"
-#include "toolkit/Form.h"
 #include "toolkit/Label.h"
 #include "toolkit/LinkLabel.h"
 #include "toolkit/MessageBox.h"
@@ -65,7 +66,7 @@ TEST(Form, AModalFormDisablesTheActiveWindowUntilItClosesThenReactivatesIt) {
         EXPECT_TRUE(ui.IsWindowDisabled(editor));
         EXPECT_EQ(ui.ActiveWindow(), dialog.Handle());
         EXPECT_TRUE(dialog.Visible());
-        EXPECT_TRUE(link.Focused());  // the only control that takes the focus
+        EXPECT_TRUE(link.Focused());         // the only control that takes the focus
         ui.PressKey(toolkit::Keys::Escape);  // no cancel button: nothing closes
         EXPECT_TRUE(dialog.Visible());
         ui.CloseByUser(dialog);

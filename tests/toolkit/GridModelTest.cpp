@@ -49,8 +49,8 @@ protected:
     void Add(const Row& row) {
         CellValue expiry;
         if (row.expiry) expiry = *row.expiry;
-        model.AddRow({row.key, expiry, row.size,
-                      toolkit::CellObject(std::make_shared<const RowObject>(RowObject{row.key}))});
+        model.AddRow(
+            {row.key, expiry, row.size, toolkit::CellObject(std::make_shared<const RowObject>(RowObject{row.key}))});
     }
     void Fill(const std::vector<Row>& rows) {
         for (const Row& row : rows) Add(row);
@@ -106,6 +106,7 @@ TEST_P(GridSorting, HeaderClicksOrderTheRows) {
     EXPECT_EQ(model.SortDirection(), c.direction);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, GridSorting,
     testing::Values(
@@ -140,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The hidden column has no header to click.
         SortCase{"HiddenColumnIgnoresClicks", {{u"b"}, {u"a"}}, {3}, {u"b", u"a"}, SortOrder::None}),
     [](const testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(GridModelTest, APointInTimeNextToATextComparesByItsText) {
     model.AddRow({u"text", u"9 zebra"});

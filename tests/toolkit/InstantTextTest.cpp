@@ -62,6 +62,7 @@ TEST_P(InstantText, TheIsoFormIsTheFieldsInUtcToTheMillisecond) {
 
 constexpr std::int64_t kLastOf30827 = Ms(year{30828} / 1 / 1) - 1;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, InstantText,
     testing::Values(
@@ -81,5 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
         InstantCase{"Latest", std::numeric_limits<std::int64_t>::max(), 292278994, 8, 17, 7, 12, 55, true, true,
                     u"+292278994-08-17T07:12:55.807Z"}),
     [](const testing::TestParamInfo<InstantCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

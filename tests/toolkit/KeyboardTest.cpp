@@ -42,7 +42,8 @@ protected:
             c->KeyDown.Add([this](toolkit::Control& sender, toolkit::KeyEventArgs& e) {
                 log.push_back(Name(sender) + u" down " + std::u16string(1, char16_t(u'0' + int(e.KeyCode()) % 10)));
             });
-            c->KeyUp.Add([this](toolkit::Control& sender, toolkit::KeyEventArgs&) { log.push_back(Name(sender) + u" up"); });
+            c->KeyUp.Add(
+                [this](toolkit::Control& sender, toolkit::KeyEventArgs&) { log.push_back(Name(sender) + u" up"); });
             c->KeyPress.Add([this](toolkit::Control& sender, toolkit::KeyPressEventArgs& e) {
                 log.push_back(Name(sender) + u" char " + std::u16string(1, e.KeyChar));
             });
@@ -74,7 +75,8 @@ TEST_F(KeyboardTest, TabIsADialogKeyThatMovesTheFocusInTabOrder) {
     EXPECT_EQ(form.dialogKeys, (std::vector<Keys>{Keys::Tab, Keys::Tab, Keys::Tab, Keys::Tab | Keys::Shift}));
     // No key-down handler saw the Tabs, and no Tab reached the text box as a character.
     EXPECT_EQ(text.Text(), u"");
-    for (const std::u16string& entry : log) EXPECT_EQ(entry.find(u"down"), std::u16string::npos) << base::Utf16ToUtf8(entry);
+    for (const std::u16string& entry : log)
+        EXPECT_EQ(entry.find(u"down"), std::u16string::npos) << base::Utf16ToUtf8(entry);
 }
 
 TEST_F(KeyboardTest, AProcessedDialogKeyReachesNoHandlerAndTypesNothing) {

@@ -1,3 +1,5 @@
+#include "toolkit/SortKeys.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,8 +7,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "toolkit/SortKeys.h"
 
 namespace {
 

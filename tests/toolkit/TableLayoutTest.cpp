@@ -17,7 +17,9 @@ using toolkit::TableStyle;
 constexpr Padding kControlMargin = Padding::All(3);
 constexpr Padding kLabelMargin{3, 0, 3, 0};
 
-TableItem Filling(int column, int row) { return {column, row, kControlMargin, DockStyle::Fill, Anchors::TopLeft, {}, {}}; }
+TableItem Filling(int column, int row) {
+    return {column, row, kControlMargin, DockStyle::Fill, Anchors::TopLeft, {}, {}};
+}
 TableItem TextLine(int column, int row, int height) {
     return {column, row, kControlMargin, DockStyle::Fill, Anchors::TopLeft, {}, height};
 }
@@ -54,6 +56,7 @@ const TableStyle kPercent50{SizeType::Percent, 50};
 const TableStyle kAuto{SizeType::AutoSize, 0};
 const TableStyle kThird{SizeType::Percent, 33.333332f};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Layout, DesignTables,
     testing::Values(
@@ -105,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {574, 126},
                   {{65, 53, 444, 20}}}),
     [](const testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(TableLayout, PercentTracksShareTheRestAndTheLastTakesTheRemainder) {
     const auto result = toolkit::LayOutTable({{SizeType::Absolute, 10}, {SizeType::Percent, 1}, {SizeType::Percent, 2}},

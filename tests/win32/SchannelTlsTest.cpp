@@ -3,6 +3,8 @@
 // this test, with its test CA trusted by the Wine prefix. Every byte the
 // client writes passes a wiretap, so that each test can see that nothing went
 // out in plain text.
+#include "win32/SchannelTls.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <winsock2.h>
@@ -17,7 +19,6 @@
 #include "platform/Service.h"
 #include "redis/FailureOf.h"
 #include "redis/ServerSession.h"
-#include "win32/SchannelTls.h"
 #include "win32/WinsockTransport.h"
 
 namespace redis {

@@ -288,8 +288,9 @@ void RegisterWindowCommands(Script& script) {
                             return DescribeChanges(window, found->second);
                         });
                     });
-    script.Register(L"window-design", L"<title> <width>x<height>: whether a window's client size is that design size "
-                                      L"scaled by the font of its controls",
+    script.Register(L"window-design",
+                    L"<title> <width>x<height>: whether a window's client size is that design size "
+                    L"scaled by the font of its controls",
                     [](Script& s, const auto& a) {
                         SIZE design{};
                         if (a.size() != 2 || !ParseSize(a[1], design)) {

@@ -140,7 +140,9 @@ void HeadlessBackend::Close(WindowState& window) {
     windows_.erase(window.control);
 }
 
-std::unique_ptr<FormPeer> HeadlessBackend::CreateFormPeer(Form& form) { return std::make_unique<FormWindow>(*this, form); }
+std::unique_ptr<FormPeer> HeadlessBackend::CreateFormPeer(Form& form) {
+    return std::make_unique<FormWindow>(*this, form);
+}
 
 std::unique_ptr<GridPeer> HeadlessBackend::CreateGridPeer(DataGrid& grid, ControlPeer&) {
     return std::make_unique<GridWindow>(*this, grid);
@@ -280,7 +282,7 @@ void HeadlessBackend::Resize(Control& control, Size clientSize) {
 }
 
 platform::LResult HeadlessBackend::SendMessage(Form& form, std::uint32_t message, platform::WParam wParam,
-                                           platform::LParam lParam) {
+                                               platform::LParam lParam) {
     Message m{form.Handle(), message, wParam, lParam, 0};
     form.DispatchWindowMessage(m);
     return m.Result;

@@ -16,9 +16,7 @@ __declspec(dllexport) void setInfo(host::NppData data) {
     shell::entry::SetInfo(data);
 }
 
-__declspec(dllexport) const wchar_t* getName() {
-    return reinterpret_cast<const wchar_t*>(shell::entry::GetName());
-}
+__declspec(dllexport) const wchar_t* getName() { return reinterpret_cast<const wchar_t*>(shell::entry::GetName()); }
 
 __declspec(dllexport) host::FuncItem* getFuncsArray(int* count) {
     static_assert(sizeof(int) == sizeof(std::int32_t));

@@ -32,9 +32,7 @@ TestPki::~TestPki() {
     std::filesystem::remove_all(folder_, ignored);
 }
 
-redis_test::TlsFiles TestPki::ServerFiles(const std::string& name) const {
-    return {Pem(name), ServerKey(), Pem("ca")};
-}
+redis_test::TlsFiles TestPki::ServerFiles(const std::string& name) const { return {Pem(name), ServerKey(), Pem("ca")}; }
 
 void TestPki::TrustOnly(const std::string& pemFile) const {
     ::setenv("SSL_CERT_FILE", pemFile.c_str(), 1);

@@ -4,6 +4,11 @@
 #include "host/NppMessages.h"
 
 namespace panel_test {
+namespace {
+
+void Nothing() {}
+
+}  // namespace
 
 PanelWorld::PanelWorld() { editor.AnswerText(host::NPPM_GETPLUGINSCONFIGDIR, folder.Text()); }
 
@@ -11,7 +16,7 @@ void PanelWorld::AddShowDialogToMenu() {
     static fakes::CountingHeap menuHeap;  // the menu table lives as long as the process
     if (framework::MenuTable::Instance().Count() == 0) {
         platform::ScopedService<platform::NativeHeap> forTheMenu(menuHeap);
-        framework::MenuTable::Instance().AddCommand(u"Show dialog", [] {}, {}, false);
+        framework::MenuTable::Instance().AddCommand(u"Show dialog", Nothing, {}, false);
     }
 }
 

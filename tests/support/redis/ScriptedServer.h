@@ -22,10 +22,10 @@ using Request = std::vector<std::string>;  // command name first, as sent
 
 // What the server does with one request.
 struct Action {
-    std::string bytes;      // sent as they stand: any RESP, malformed too
-    std::size_t chunk = 0;  // 0: one write; n: writes of n bytes with a pause between
-    bool hold = false;      // keep the bytes back; they go out in one write with the next reply
-    bool close = false;     // close the connection once the bytes are out
+    std::string bytes;                   // sent as they stand: any RESP, malformed too
+    std::size_t chunk = 0;               // 0: one write; n: writes of n bytes with a pause between
+    bool hold = false;                   // keep the bytes back; they go out in one write with the next reply
+    bool close = false;                  // close the connection once the bytes are out
     std::chrono::milliseconds delay{0};  // a pause before the bytes go out
 
     static Action Send(std::string bytes) { return {std::move(bytes)}; }
