@@ -38,6 +38,7 @@
 #include "posix/SocketTransport.h"
 #include "redis/ServerSession.h"
 #include "settings/TemporaryFolder.h"
+#include "support/BenchPanel.h"
 #include "toolkit/headless/HeadlessBackend.h"
 
 extern char** environ;
@@ -47,26 +48,9 @@ namespace {
 void Nothing() {}
 
 using bench::BenchEditor;
+using bench::CallocHeap;
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMegabyte = 1024 * 1024;
-
-struct CallocHeap : platform::NativeHeap {
-    void* Allocate(std::size_t bytes) override {
-        void* block = std::calloc(1, bytes);
-        if (block == nullptr) throw std::bad_alloc();
-        return block;
-    }
-    void Free(void* block) noexcept override { std::free(block); }
-};
-
-// A message during a press means the press failed: the figures would be of something else.
-struct FailingDialogs : platform::Dialogs {
-    void ShowMessage(const std::u16string& text, const std::u16string&, platform::MessageIcon,
-                     platform::MessageOwner) override {
-        std::fprintf(stderr, "bench_loading: the press showed: %s\n", base::Utf16ToUtf8(text).c_str());
-        std::exit(1);
-    }
-};
 
 // Text lines with one two-byte character each, as a document might hold.
 std::string SampleValue(std::size_t bytes) {
@@ -153,7 +137,7 @@ public:
 private:
     settings_test::TemporaryFolder folder_;  // where the panel's settings file goes
     CallocHeap heap_;
-    FailingDialogs dialogs_;
+    bench::ExpectedDialogs dialogs_;  // none: a box means the press failed
     posix::IcuCulture culture_{"en-US"};
     posix::PosixFileSystem files_;
     posix::IcuCodePages codePages_{1252};

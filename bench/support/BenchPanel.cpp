@@ -32,7 +32,7 @@ void CallocHeap::Free(void* block) noexcept { std::free(block); }
 void ExpectedDialogs::ShowMessage(const std::u16string& text, const std::u16string&, platform::MessageIcon,
                                   platform::MessageOwner) {
     if (!expected_.empty() && text == expected_) return;
-    std::fprintf(stderr, "bench: the listing failed: %s\n", base::Utf16ToUtf8(text).c_str());
+    std::fprintf(stderr, "bench: the press showed: %s\n", base::Utf16ToUtf8(text).c_str());
     std::exit(1);
 }
 

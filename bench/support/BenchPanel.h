@@ -29,7 +29,7 @@ public:
     void Free(void* block) noexcept override;
 };
 
-// A box that is not expected means the listing failed: the figures would
+// A box that is not expected means the press failed: the figures would
 // mean nothing, so the bench stops with the box's text.
 class ExpectedDialogs : public platform::Dialogs {
 public:

@@ -2,35 +2,12 @@
 
 #include "redis/AbsoluteUri.h"
 #include "redis/Endpoint.h"
+#include "redis/HexText.h"
 #include "redis/RedisErrors.h"
 #include "redis/SecretMask.h"
 
 namespace redis {
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "%40" and the like decoded; a '%' that starts no escape stays as it is.
-std::string PercentDecoded(std::string_view text) {
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool escape =
-            text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0;
-        if (escape) {
-            decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            decoded += text[i];
-        }
-    }
-    return decoded;
-}
 
 // User name and password are decoded apart: an escaped ':' belongs to the name.
 std::string Credentials(std::string_view userInfo) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "redis/HexText.h"
+
 namespace redis {
 namespace {
 
@@ -26,13 +28,6 @@ bool ReadIpv4(std::string_view text, std::uint8_t* out) {
     return text.empty();
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Colon-separated groups of one to four hex digits; the last may be an IPv4
 // tail (worth two groups) when tailAllowed. An empty text has no groups.
 bool ReadGroups(std::string_view text, bool tailAllowed, std::vector<std::uint8_t>& out) {
@@ -49,7 +44,7 @@ bool ReadGroups(std::string_view text, bool tailAllowed, std::vector<std::uint8_
         if (group.empty() || group.size() > 4) return false;
         int value = 0;
         for (const char c : group) {
-            const int digit = HexValue(c);
+            const int digit = HexDigitValue(c);
             if (digit < 0) return false;
             value = value * 16 + digit;
         }

@@ -5,6 +5,7 @@
 #include "base/SecretMask.h"
 #include "base/Utf.h"
 #include "base/WhiteSpace.h"
+#include "redis/HexText.h"
 #include "redis/LetterCase.h"
 
 namespace redis {
@@ -18,28 +19,6 @@ std::size_t UserInfoStart(std::string_view address) {
         if (!scheme.empty() && scheme.find_first_of("@/?#") == std::string_view::npos) return slashes + 3;
     }
     return address.starts_with("http:") ? 5 : 0;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "%41" as "A"; a '%' without two hex digits after it stays as it is.
-std::string PercentDecoded(std::string_view text) {
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            decoded += text[i];
-        }
-    }
-    return decoded;
 }
 
 void Add(std::vector<std::string>& secrets, std::string_view secret) {

@@ -27,8 +27,6 @@ using redis_test::OpenSession;
 using redis_test::Request;
 using redis_test::ScriptedServer;
 
-std::string AddressOf(const ScriptedServer& server) { return "127.0.0.1:" + std::to_string(server.Port()); }
-
 const std::string kNoConnection =
     "ServerConnectionError: It was not possible to connect to the redis server(s). Connecting is not possible right "
     "now; with abortConnect=false the client would go on retrying until it can connect. ";
@@ -44,8 +42,8 @@ TEST_F(SessionConnect, ManyAttemptsRunOneAfterTheOtherWithAGrowingPause) {
         return std::optional(Action::Drop());
     });
     const std::string failure =
-        FailureOf([&] { OpenSession(AddressOf(server) + ",connectRetry=100000,connectTimeout=1500"); });
-    EXPECT_EQ(failure, kNoConnection + AddressOf(server) + ": the server closed the connection during the handshake");
+        FailureOf([&] { OpenSession(server.Address() + ",connectRetry=100000,connectTimeout=1500"); });
+    EXPECT_EQ(failure, kNoConnection + server.Address() + ": the server closed the connection during the handshake");
 
     // The pauses (20 ms, doubling up to a second) leave room for a handful of
     // attempts within the connect time-out, not for thousands.
@@ -70,8 +68,8 @@ TEST_F(SessionConnect, AServerThatTurnsTheConnectionAwaySaysWhy) {
             SCOPED_TRACE(refusal + options);
             ScriptedServer server;
             server.Greet(Action::Drop(ErrorText(refusal)));
-            EXPECT_EQ(FailureOf([&] { OpenSession(AddressOf(server) + options); }),
-                      kNoConnection + AddressOf(server) + ": the server refused the connection: " + refusal);
+            EXPECT_EQ(FailureOf([&] { OpenSession(server.Address() + options); }),
+                      kNoConnection + server.Address() + ": the server refused the connection: " + refusal);
         }
     }
 }

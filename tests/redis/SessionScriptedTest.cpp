@@ -25,8 +25,6 @@ using redis_test::OpenSession;
 using redis_test::Request;
 using redis_test::ScriptedServer;
 
-std::string AddressOf(const ScriptedServer& server) { return "127.0.0.1:" + std::to_string(server.Port()); }
-
 std::vector<Bytes> AllKeys(Server server) {
     auto sequence = server.Keys(0, 250);
     return redis_test::AllKeys(sequence);
@@ -53,8 +51,8 @@ TEST_F(SessionScripted, ScansPageByPageOneAheadKeepingOrderAndDuplicates) {
         if (AsciiUpperCase(r[0]) == "SCAN") return Action::Send(pages.at(r[1]));
         return std::nullopt;
     });
-    auto session = OpenSession(AddressOf(server));
-    auto keys = session->SelectServer(AddressOf(server)).Keys(0, 250);
+    auto session = OpenSession(server.Address());
+    auto keys = session->SelectServer(server.Address()).Keys(0, 250);
     ASSERT_TRUE(server.WaitForRequests("SCAN", 1));
     // A page that nobody has asked for yet is kept, and nothing more is asked
     // meanwhile: never more than one page ahead of the reader.
@@ -82,15 +80,15 @@ TEST_F(SessionScripted, ListsWithKeysWhereScanIsMissingOrDisabled) {
             if (AsciiUpperCase(r[0]) == "KEYS") return Action::Send(ArrayOf({Bulk("x"), Bulk("y"), Bulk("x")}));
             return ScriptedServer::StandardAnswer(r, version);
         });
-        auto session = OpenSession(AddressOf(server) + options);
-        EXPECT_EQ(AllKeys(session->SelectServer(AddressOf(server))), (std::vector<Bytes>{"x", "y", "x"}));
+        auto session = OpenSession(server.Address() + options);
+        EXPECT_EQ(AllKeys(session->SelectServer(server.Address())), (std::vector<Bytes>{"x", "y", "x"}));
         EXPECT_EQ(server.Requests("KEYS"), (std::vector<Request>{{"KEYS", "*"}}));
         EXPECT_TRUE(server.Requests("SCAN").empty());
     }
     // With both disabled nothing can list the keys, and nothing is sent.
     ScriptedServer server;
-    auto session = OpenSession(AddressOf(server) + ",$SCAN=,$KEYS=");
-    EXPECT_THROW(session->SelectServer(AddressOf(server)).Keys(0, 250), ConfigurationError);
+    auto session = OpenSession(server.Address() + ",$SCAN=,$KEYS=");
+    EXPECT_THROW(session->SelectServer(server.Address()).Keys(0, 250), ConfigurationError);
     EXPECT_TRUE(server.Requests("KEYS").empty());
 }
 
@@ -101,10 +99,10 @@ TEST_F(SessionScripted, AnAwaitedRequestTimesOutAndItsLateReplyIsDropped) {
         if (AsciiUpperCase(r[0]) == "GET") return Action::Send(Bulk("value of " + r[1]));
         return std::nullopt;
     });
-    auto session = OpenSession(AddressOf(server) + ",asyncTimeout=200");
+    auto session = OpenSession(server.Address() + ",asyncTimeout=200");
     auto db = session->DefaultDatabase();
     const std::string failure = FailureOf([&] { db.KeyExpireTimeAsync("slow").Get(); });
-    EXPECT_EQ(failure, "ServerTimeoutError: No reply to PEXPIRETIME from " + AddressOf(server) + " within 200 ms");
+    EXPECT_EQ(failure, "ServerTimeoutError: No reply to PEXPIRETIME from " + server.Address() + " within 200 ms");
     EXPECT_EQ(db.StringGetAsync("k").Get(), "value of k");
 }
 
@@ -139,7 +137,7 @@ TEST_F(SessionScripted, RepliesBecomeResultsOrTheRightFailures) {
             if (AsciiUpperCase(r[0]) == c.command) return Action::Send(c.reply);
             return std::nullopt;
         });
-        auto session = OpenSession(AddressOf(server));
+        auto session = OpenSession(server.Address());
         auto db = session->DefaultDatabase();
         std::string outcome;
         const std::string failure = FailureOf([&] {
@@ -157,7 +155,7 @@ TEST_F(SessionScripted, RepliesBecomeResultsOrTheRightFailures) {
 
 TEST_F(SessionScripted, ANullKeyIsRefusedBeforeSending) {
     ScriptedServer server;
-    auto session = OpenSession(AddressOf(server));
+    auto session = OpenSession(server.Address());
     auto db = session->DefaultDatabase();
     EXPECT_EQ(FailureOf([&] { db.KeyExpireTimeAsync(std::nullopt); }),
               "ArgumentError: A null key is not valid in this context");
@@ -173,7 +171,7 @@ TEST_F(SessionScripted, ADroppedConnectionFailsEveryPendingRequest) {
         if (AsciiUpperCase(r[0]) != "GET" && AsciiUpperCase(r[0]) != "PEXPIRETIME") return std::nullopt;
         return r[1] == "last" ? Action::Drop("$5\r\nab") : Action::Stall();
     });
-    auto session = OpenSession(AddressOf(server));
+    auto session = OpenSession(server.Address());
     auto db = session->DefaultDatabase();
     auto first = db.StringGetAsync("one");
     auto second = db.KeyExpireTimeAsync("two");
@@ -181,10 +179,10 @@ TEST_F(SessionScripted, ADroppedConnectionFailsEveryPendingRequest) {
     for (const std::string& failure :
          {FailureOf([&] { first.Get(); }), FailureOf([&] { second.Get(); }), FailureOf([&] { last.Get(); })}) {
         EXPECT_EQ(failure,
-                  "ServerConnectionError: The connection to " + AddressOf(server) + " was lost: closed by the server");
+                  "ServerConnectionError: The connection to " + server.Address() + " was lost: closed by the server");
     }
-    EXPECT_EQ(FailureOf([&] { session->SelectServer(AddressOf(server)).Execute("PING", {}); }),
-              "ServerConnectionError: The connection to " + AddressOf(server) +
+    EXPECT_EQ(FailureOf([&] { session->SelectServer(server.Address()).Execute("PING", {}); }),
+              "ServerConnectionError: The connection to " + server.Address() +
                   " was lost: closed by the server; PING was not sent");
 }
 
@@ -197,8 +195,8 @@ TEST_F(SessionScripted, WorksWithEveryReplySplitByteByByte) {
         standard.chunk = 1;
         return standard;
     });
-    auto session = OpenSession(AddressOf(server) + ",name=splitter,defaultDatabase=3");
-    EXPECT_EQ(AllKeys(session->SelectServer(AddressOf(server))), (std::vector<Bytes>{"k1", "k2"}));
+    auto session = OpenSession(server.Address() + ",name=splitter,defaultDatabase=3");
+    EXPECT_EQ(AllKeys(session->SelectServer(server.Address())), (std::vector<Bytes>{"k1", "k2"}));
     EXPECT_EQ(session->DefaultDatabase().StringGetAsync("k1").Get(), "split value");
     session->Close();
     EXPECT_TRUE(server.WaitForRequests("QUIT", 1));
@@ -206,21 +204,21 @@ TEST_F(SessionScripted, WorksWithEveryReplySplitByteByByte) {
 
 TEST_F(SessionScripted, ProxiesOfferNeitherServerCommandsNorOtherDatabases) {
     ScriptedServer server;
-    auto twem = OpenSession(AddressOf(server) + ",proxy=twemproxy,defaultDatabase=1");
-    EXPECT_EQ(FailureOf([&] { twem->SelectServer(AddressOf(server)); }),
+    auto twem = OpenSession(server.Address() + ",proxy=twemproxy,defaultDatabase=1");
+    EXPECT_EQ(FailureOf([&] { twem->SelectServer(server.Address()); }),
               "ConfigurationError: The server API is not available via Twemproxy");
     EXPECT_EQ(FailureOf([&] { twem->DefaultDatabase(); }), "ConfigurationError: Twemproxy only supports database 0");
     EXPECT_TRUE(server.Requests("SELECT").empty());  // a proxy has no databases to switch to
 
-    auto envoy = OpenSession(AddressOf(server) + ",proxy=Envoyproxy");
+    auto envoy = OpenSession(server.Address() + ",proxy=Envoyproxy");
     EXPECT_EQ(envoy->DefaultDatabase().Number(), 0);
-    EXPECT_EQ(FailureOf([&] { envoy->SelectServer(AddressOf(server)); }),
+    EXPECT_EQ(FailureOf([&] { envoy->SelectServer(server.Address()); }),
               "ConfigurationError: The server API is not available via Envoyproxy");
 }
 
 TEST_F(SessionScripted, TlsWithoutTheSystemsTlsSendsNothingInPlainText) {
     ScriptedServer server;
-    const std::string failure = FailureOf([&] { OpenSession(AddressOf(server) + ",ssl=true,password=secret"); });
+    const std::string failure = FailureOf([&] { OpenSession(server.Address() + ",ssl=true,password=secret"); });
     EXPECT_NE(failure.find("TLS is not available on this system"), std::string::npos) << failure;
     EXPECT_TRUE(server.Requests().empty());
 }
@@ -230,9 +228,9 @@ TEST_F(SessionScripted, MakesAtMostConnectRetryAttempts) {
     for (const auto& [options, attempts] : cases) {
         SCOPED_TRACE(options);
         ScriptedServer server([](const Request&) { return std::optional(Action::Drop()); });
-        const std::string failure = FailureOf([&] { OpenSession(AddressOf(server) + options); });
+        const std::string failure = FailureOf([&] { OpenSession(server.Address() + options); });
         EXPECT_EQ(server.ConnectionsAccepted(), attempts);
-        const std::string ending = AddressOf(server) + ": the server closed the connection during the handshake";
+        const std::string ending = server.Address() + ": the server closed the connection during the handshake";
         EXPECT_EQ(failure.substr(failure.size() - ending.size()), ending) << failure;
     }
 }
@@ -242,13 +240,13 @@ TEST_F(SessionScripted, TheConnectTimeOutBoundsEveryAttemptTogether) {
     // waits out the connect time-out, leaving no time for another attempt.
     ScriptedServer server([](const Request&) { return std::optional(Action::Stall()); });
     const auto started = std::chrono::steady_clock::now();
-    const std::string failure = FailureOf([&] { OpenSession(AddressOf(server) + ",connectTimeout=2000"); });
+    const std::string failure = FailureOf([&] { OpenSession(server.Address() + ",connectTimeout=2000"); });
     const auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(failure,
               "ServerConnectionError: It was not possible to connect to the redis server(s). Connecting is "
               "not possible right now; with abortConnect=false the client would go on retrying until it "
               "can connect. " +
-                  AddressOf(server) +
+                  server.Address() +
                   ": the handshake did not finish within the connect "
                   "time-out");
     EXPECT_GE(waited, 2000ms);
@@ -261,10 +259,10 @@ TEST_F(SessionScripted, CloseQuitsEveryEstablishedConnectionOnce) {
     // Drops every connection at its first request: its server has no connection.
     ScriptedServer gone([](const Request&) { return std::optional(Action::Drop()); });
 
-    auto session = OpenSession(AddressOf(first) + "," + AddressOf(second) + "," + AddressOf(gone));
-    auto unusable = session->SelectServer(AddressOf(gone));
+    auto session = OpenSession(first.Address() + "," + second.Address() + "," + gone.Address());
+    auto unusable = session->SelectServer(gone.Address());
     EXPECT_EQ(FailureOf([&] { unusable.Execute("PING", {}); }),
-              "ServerConnectionError: No connection to " + AddressOf(gone) + " is available; PING was not sent");
+              "ServerConnectionError: No connection to " + gone.Address() + " is available; PING was not sent");
     session->Close();
     session->Close();
     EXPECT_TRUE(first.WaitForRequests("QUIT", 1));
@@ -282,7 +280,7 @@ TEST_F(SessionScripted, CloseReturnsBeforeTheQuitIsAnswered) {
         if (AsciiUpperCase(r[0]) == "QUIT") answered.wait();
         return std::nullopt;
     });
-    auto session = OpenSession(AddressOf(server));
+    auto session = OpenSession(server.Address());
     std::atomic<bool> answeredBeforeClose = false;
     std::thread answering([&] {
         std::this_thread::sleep_for(1s);  // a slow server: a Close that waited would return only after this
@@ -300,10 +298,10 @@ TEST_F(SessionScripted, AConnectionThatTimedOutIsLetGoWithoutQuit) {
         if (r[0] == "GET") return Action::Stall();
         return std::nullopt;
     });
-    auto session = OpenSession(AddressOf(server) + ",asyncTimeout=200");
+    auto session = OpenSession(server.Address() + ",asyncTimeout=200");
     EXPECT_THROW(session->DefaultDatabase().StringGetAsync("k").Get(), ServerTimeoutError);
     session->Close();
-    auto again = OpenSession(AddressOf(server));  // a request after Close's: it would have come first
+    auto again = OpenSession(server.Address());  // a request after Close's: it would have come first
     again->Close();
     EXPECT_TRUE(server.WaitForRequests("QUIT", 1));
     std::this_thread::sleep_for(100ms);
@@ -376,7 +374,7 @@ TEST_F(SessionScripted, AwaitsResumeThroughTheCallersExecutor) {
         onUi.push_back(std::this_thread::get_id() == ui);
         session->Close();
         finished = true;
-    }(AddressOf(server), ui.AsExecutor(), onUiThread, uiThread, value, done);
+    }(server.Address(), ui.AsExecutor(), onUiThread, uiThread, value, done);
     ASSERT_TRUE(ui.PumpUntil([&] { return done; }));
     EXPECT_EQ(onUiThread, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(value, "awaited");

@@ -8,24 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/win32/ThisProcess.h"
 #include "toolkit/Dispatcher.h"
 #include "toolkit/Form.h"
 #include "win32/Services.h"
 
 namespace {
 
-constexpr wchar_t kDispatcherClass[] = L"CorvaneUiDispatcher";
-
-// This process's: other test programs on the same desktop have theirs.
-HWND DispatcherWindow() {
-    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kDispatcherClass, nullptr); window != nullptr;
-         window = FindWindowExW(HWND_MESSAGE, window, kDispatcherClass, nullptr)) {
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process == GetCurrentProcessId()) return window;
-    }
-    return nullptr;
-}
+using namespace win32_test;
 
 bool DispatcherClassRegistered() {
     WNDCLASSEXW wc{};
@@ -35,7 +25,7 @@ bool DispatcherClassRegistered() {
 
 // Runs the messages waiting; how many of them woke the dispatcher.
 int PumpCountingWakes() {
-    const HWND dispatcher = DispatcherWindow();
+    const HWND dispatcher = ThisProcessDispatcherWindow();
     int wakes = 0;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -109,19 +99,19 @@ TEST_F(UiDispatcherWindow, AMessageLoopInsideWorkRunsTheWorkAfterIt) {
 }
 
 TEST_F(UiDispatcherWindow, TheWindowAndItsClassLiveWhileAFormDoes) {
-    EXPECT_EQ(DispatcherWindow(), nullptr);
+    EXPECT_EQ(ThisProcessDispatcherWindow(), nullptr);
     bool ran = false;
     {
         toolkit::Form first;
         first.Show();
-        EXPECT_NE(DispatcherWindow(), nullptr);
+        EXPECT_NE(ThisProcessDispatcherWindow(), nullptr);
         {
             toolkit::Form second;
             second.Show();
         }
-        EXPECT_NE(DispatcherWindow(), nullptr);
+        EXPECT_NE(ThisProcessDispatcherWindow(), nullptr);
     }
-    EXPECT_EQ(DispatcherWindow(), nullptr);
+    EXPECT_EQ(ThisProcessDispatcherWindow(), nullptr);
     EXPECT_FALSE(DispatcherClassRegistered());
 
     // Work posted meanwhile waits for the next form's window.

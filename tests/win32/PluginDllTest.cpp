@@ -9,8 +9,11 @@
 
 #include "host/NppMessages.h"
 #include "host/NppRecords.h"
+#include "support/win32/ThisProcess.h"
 
 namespace {
+
+using namespace win32_test;
 
 using IsUnicodeFn = BOOL (*)();
 using SetInfoFn = void (*)(host::NppData);
@@ -18,14 +21,6 @@ using GetNameFn = const wchar_t* (*)();
 using GetFuncsArrayFn = host::FuncItem* (*)(int*);
 using BeNotifiedFn = void (*)(host::Notification*);
 using MessageProcFn = LRESULT (*)(UINT, WPARAM, LPARAM);
-
-std::wstring BesideThisProgram(const wchar_t* file) {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.resize(folder.find_last_of(L"\\/") + 1);
-    return folder + file;
-}
 
 class PluginDll : public testing::Test {
 protected:

@@ -12,34 +12,17 @@
 
 #include "host/NppMessages.h"
 #include "host/NppRecords.h"
+#include "support/win32/ThisProcess.h"
 
 namespace {
+
+using namespace win32_test;
 
 using SetInfoFn = void (*)(host::NppData);
 using GetFuncsArrayFn = host::FuncItem* (*)(int*);
 using BeNotifiedFn = void (*)(host::Notification*);
 
-constexpr wchar_t kDispatcherClass[] = L"CorvaneUiDispatcher";
 constexpr const wchar_t* kToolkitClasses[] = {L"CorvaneToolkitForm", L"CorvaneToolkitContainer", L"CorvaneToolkitLink"};
-
-std::wstring BesideThisProgram(const wchar_t* file) {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.resize(folder.find_last_of(L"\\/") + 1);
-    return folder + file;
-}
-
-// This process's window of that class among the message-only windows.
-HWND OurDispatcherWindow() {
-    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kDispatcherClass, nullptr); window != nullptr;
-         window = FindWindowExW(HWND_MESSAGE, window, kDispatcherClass, nullptr)) {
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process == GetCurrentProcessId()) return window;
-    }
-    return nullptr;
-}
 
 bool Registered(HMODULE module, const wchar_t* className) {
     WNDCLASSEXW wc{};
@@ -107,7 +90,7 @@ protected:
         host::FuncItem* items = Get<GetFuncsArrayFn>("getFuncsArray")(&count);
         ASSERT_GE(count, 1);
         items[0].PFunc();
-        ASSERT_NE(OurDispatcherWindow(), nullptr);
+        ASSERT_NE(ThisProcessDispatcherWindow(), nullptr);
         ASSERT_TRUE(Registered(module, kDispatcherClass));
     }
 
@@ -158,7 +141,7 @@ private:
 TEST_F(PluginUnload, ShutdownTakesTheDispatchersWindowAndItsClassAway) {
     LoadAndShowThePanel();
     Shutdown();
-    EXPECT_EQ(OurDispatcherWindow(), nullptr);
+    EXPECT_EQ(ThisProcessDispatcherWindow(), nullptr);
     EXPECT_FALSE(Registered(module, kDispatcherClass));
     Unload();
     for (const wchar_t* name : kToolkitClasses) EXPECT_FALSE(Registered(unloaded, name)) << name;
@@ -167,9 +150,9 @@ TEST_F(PluginUnload, ShutdownTakesTheDispatchersWindowAndItsClassAway) {
 TEST_F(PluginUnload, UnloadingWithoutShutdownTakesTheWindowAndTheClassesAway) {
     LoadAndShowThePanel();
     DestroyThePanelsWindow();
-    ASSERT_NE(OurDispatcherWindow(), nullptr);
+    ASSERT_NE(ThisProcessDispatcherWindow(), nullptr);
     Unload();
-    EXPECT_EQ(OurDispatcherWindow(), nullptr);
+    EXPECT_EQ(ThisProcessDispatcherWindow(), nullptr);
     EXPECT_FALSE(Registered(unloaded, kDispatcherClass));
     for (const wchar_t* name : kToolkitClasses) EXPECT_FALSE(Registered(unloaded, name)) << name;
 }
@@ -177,7 +160,7 @@ TEST_F(PluginUnload, UnloadingWithoutShutdownTakesTheWindowAndTheClassesAway) {
 TEST_F(PluginUnload, UnloadingOnAnotherThreadClosesTheWindowThroughItsOwnThread) {
     LoadAndShowThePanel();
     DestroyThePanelsWindow();
-    const HWND dispatcher = OurDispatcherWindow();
+    const HWND dispatcher = ThisProcessDispatcherWindow();
     std::thread([&] { Unload(); }).join();
     // No longer ours to run: the system's default procedure has it, and closes it.
     EXPECT_EQ(GetWindowLongPtrW(dispatcher, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&DefWindowProcW));

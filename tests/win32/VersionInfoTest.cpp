@@ -5,16 +5,14 @@
 
 #include "platform/FileSystem.h"
 #include "shell/FileVersionText.h"
+#include "support/win32/ThisProcess.h"
 #include "win32/WindowsVersionInfo.h"
 
 namespace {
 
 std::u16string BesideThisProgram(const char16_t* file) {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::u16string folder(reinterpret_cast<const char16_t*>(path));
-    folder.resize(folder.find_last_of(u"\\/") + 1);
-    return folder + file;
+    const std::wstring path = win32_test::BesideThisProgram(reinterpret_cast<const wchar_t*>(file));
+    return std::u16string(path.begin(), path.end());
 }
 
 TEST(WindowsVersionInfo, TheDllNamesTheNeutralUnicodeTableAndVersion102) {

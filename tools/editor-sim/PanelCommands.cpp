@@ -10,6 +10,7 @@
 
 #include "EditorSim.h"
 #include "Script.h"
+#include "SimClock.h"
 #include "SimText.h"
 
 namespace sim {
@@ -49,14 +50,6 @@ POINT CentreOf(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.t
 
 // When the last panel-press clicked its button, for the time a fill takes.
 LARGE_INTEGER lastPress{};
-
-double MillisecondsSince(LARGE_INTEGER start) {
-    LARGE_INTEGER now;
-    LARGE_INTEGER frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 }  // namespace
 

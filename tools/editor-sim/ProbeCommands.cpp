@@ -12,6 +12,7 @@
 
 #include "EditorSim.h"
 #include "Script.h"
+#include "SimClock.h"
 
 namespace sim {
 namespace {
@@ -21,14 +22,6 @@ constexpr UINT_PTR kTypingSubclass = 0x7E57;
 // What the watched view was sent as characters; touched on the UI thread only.
 std::wstring typed;
 int typedView = -1;
-
-double MillisecondsSince(LARGE_INTEGER start) {
-    LARGE_INTEGER now;
-    LARGE_INTEGER frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 LRESULT CALLBACK RecordTyping(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     if (message == WM_CHAR) typed += static_cast<wchar_t>(wParam);

@@ -54,6 +54,7 @@ public:
 
     int Port() const { return port_; }
     redis::Endpoint EndPoint() const { return {redis::EndpointKind::IPv4, "127.0.0.1", port_}; }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
 
     // Every request so far, over all connections, in the order they came.
     std::vector<Request> Requests() const;
