@@ -362,6 +362,9 @@ TEST_F(Scripted, ANewPressEndsAScanThatNeverEnds) {
     ScriptedServer second(KeysServer({"b1"}));
     PressConnect(Loopback(endless.Port()));
     RunUntil([&] { return endless.Requests("SCAN").size() >= 5; });
+    // Every page the run has taken was asked for by then; this thread takes no
+    // more until the press.
+    const std::size_t scansBeforePress = endless.Requests("SCAN").size();
     PressConnect(Loopback(second.Port()));
     RunUntil([&] {
         return endless.WaitForConnectionsEnded(1, std::chrono::milliseconds(0)) &&
@@ -371,7 +374,8 @@ TEST_F(Scripted, ANewPressEndsAScanThatNeverEnds) {
     const std::size_t scans = endless.Requests("SCAN").size();
     EXPECT_EQ(endless.Requests("QUIT").size(), 1u);
     EXPECT_EQ(endless.Requests().back(), Request{"QUIT"});  // the superseded run asked nothing after it resumed
-    EXPECT_LE(scans, 7u);
+    // At most the page on its way at the press and the one asked for when it came in.
+    EXPECT_LE(scans, scansBeforePress + 2);
     EXPECT_EQ(Column(Form1::Key), (std::vector<std::u16string>{u"b1"}));
     EXPECT_TRUE(dialogs.shown.empty());
 }
